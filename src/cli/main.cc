@@ -1,0 +1,120 @@
+// torv-filter: the engine of the window on the command line.
+#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/box_list.h"
+#include "cli/cli_io.h"
+#include "cli/commands.h"
+
+namespace {
+
+using namespace torv;
+using namespace torv::cli;
+
+constexpr char kUsage[] =
+    "usage: torv-filter COMMAND LOG [options]\n"
+    "\n"
+    "Commands:\n"
+    "  packets LOG            one line per packet: input line, server port, packet id,\n"
+    "                         packet text (tab-separated)\n"
+    "  save LOG [--off LIST] [-o OUT]\n"
+    "                         write the filtered log to LOG's name with \"-filtered\"\n"
+    "                         before its extension (or to OUT)\n"
+    "  render LOG [--view chat|event|privacy|name] [--off LIST] [--page N]\n"
+    "                         print the pages the window shows for LOG\n"
+    "\n"
+    "Options may stand before or after LOG.\n"
+    "  --off LIST   switch boxes off; LIST is comma-separated box indexes (0-16) or\n"
+    "               names: open (0), partner (1), party (3), ring (4), whisper (5),\n"
+    "               room (6), job (8), privacy (11), own-name (12), shout (13),\n"
+    "               placed (14). May be given more than once. Other boxes keep their\n"
+    "               start value (on).\n"
+    "\n"
+    "Boxes: a chat category box that is off removes that chat from the log. With\n"
+    "privacy off, personal data is replaced by placeholders such as （キャラ名）,\n"
+    "（自キャラ名）, （他キャラ名）, （タイトル）, （本文） and the account 1234; with\n"
+    "own-name off, the first occurrence of the own name in open chat, system\n"
+    "messages and event dialogue becomes （自キャラ名）. The login password is always\n"
+    "replaced by \"password\".\n"
+    "\n"
+    "Exit status: 0 success, 1 a file could not be read or written, 2 usage error.\n"
+    "Lines of the log that could not be read as packets are reported on stderr as\n"
+    "\"line N: what\".\n";
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const auto& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return kOk;
+    }
+  }
+  if (args.empty()) return usage_error("missing command");
+  const std::string command = args[0];
+  if (command != "packets" && command != "save" && command != "render") {
+    return usage_error("unknown command '" + command + "'");
+  }
+  FilterSettings settings;
+  std::string log, out;
+  bool have_log = false, have_out = false;
+  View view = View::chat;
+  long page = 0;
+  bool accepts_off = command != "packets";
+  auto value_of = [&](std::size_t& i, std::string_view name, std::string& value) -> bool {
+    const std::string& a = args[i];
+    if (a.size() > name.size() && a[name.size()] == '=') {
+      value = a.substr(name.size() + 1);
+      return true;
+    }
+    if (i + 1 >= args.size()) return false;
+    value = args[++i];
+    return true;
+  };
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string value;
+    if (accepts_off && (a == "--off" || starts_with(a, "--off="))) {
+      if (!value_of(i, "--off", value)) return usage_error("--off needs a LIST");
+      if (auto bad = apply_off_list(value, settings)) return usage_error("unknown box '" + *bad + "' in --off");
+    } else if (command == "save" && (a == "-o" || a == "--output" || starts_with(a, "--output="))) {
+      if (!value_of(i, a == "-o" ? "-o" : "--output", value)) return usage_error(a + " needs a path");
+      out = value;
+      have_out = true;
+    } else if (command == "render" && (a == "--view" || starts_with(a, "--view="))) {
+      if (!value_of(i, "--view", value)) return usage_error("--view needs a view");
+      if (value == "chat") view = View::chat;
+      else if (value == "event") view = View::event;
+      else if (value == "privacy") view = View::privacy;
+      else if (value == "name") view = View::name;
+      else return usage_error("unknown view '" + value + "'");
+    } else if (command == "render" && (a == "--page" || starts_with(a, "--page="))) {
+      if (!value_of(i, "--page", value)) return usage_error("--page needs a number");
+      char* end = nullptr;
+      errno = 0;
+      page = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || errno != 0 || page < 1) return usage_error("bad page number '" + value + "'");
+    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+      return usage_error("unknown option '" + a + "'");
+    } else if (!have_log) {
+      log = a;
+      have_log = true;
+    } else {
+      return usage_error("unexpected argument '" + a + "'");
+    }
+  }
+  if (!have_log) return usage_error("missing LOG");
+  if (command == "packets") return run_packets(log);
+  if (command == "save") return run_save(log, settings, have_out ? &out : nullptr);
+  return run_render(log, view, settings, page);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }

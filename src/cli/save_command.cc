@@ -1,0 +1,24 @@
+#include <cstdio>
+
+#include "cli/cli_io.h"
+#include "cli/commands.h"
+#include "filter/filtered_save.h"
+#include "filter/path_text.h"
+
+namespace torv::cli {
+
+int run_save(const std::string& log, const FilterSettings& settings, const std::string* out) {
+  std::string target = out ? *out : filtered_name(log);
+  // As the window's save right after a render pass of the same file.
+  std::string error;
+  OwnCharacter own = own_character_after_pass(log, settings, &error);
+  if (!error.empty()) return file_error(log, error);
+  SaveResult r = save_filtered(log, target, settings, own);
+  if (!r.ok) return file_error(r.path, r.reason);
+  std::printf("%sを保存しました\n", shown_path(target).c_str());
+  std::fflush(stdout);
+  report_problems(r.problems);
+  return kOk;
+}
+
+}  // namespace torv::cli

@@ -1,0 +1,37 @@
+// The save pass: every packet of the source through the filter and into a
+// new log in the same line format.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "filter/filter_settings.h"
+#include "filter/packet_filter.h"
+#include "log/log_stream.h"
+
+namespace torv {
+
+struct SaveResult {
+  bool ok = false;
+  std::string path;    // the file that failed
+  std::string reason;  // why
+  std::vector<Problem> problems;
+};
+
+using OutputFileFactory = std::function<std::unique_ptr<OutputFile>(const std::string&, std::string*)>;
+
+// Writes to a temporary file beside the target and moves it over the target
+// only when the whole pass succeeded, so a failure never leaves a broken or
+// half-written target. Refuses a target that is the source, a symbolic link,
+// or an existing file that is not a regular file. own carries myid and
+// myname in and out, as the filter leaves them.
+SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
+                         OwnCharacter& own, const OutputFileFactory& create = create_output_file);
+
+// What a render pass over the whole file leaves in myid and myname: the last
+// packet 511 that survives the filter, or 0 and "不明".
+OwnCharacter own_character_after_pass(const std::string& source, const FilterSettings& settings,
+                                      std::string* error);
+
+}  // namespace torv

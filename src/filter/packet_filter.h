@@ -1,0 +1,30 @@
+// The per-packet filter: removes the packets of switched-off chat
+// categories, masks personal data while the privacy box is off and the own
+// name inside messages while the own-name box is off.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "filter/filter_settings.h"
+#include "log/field_cursor.h"
+
+namespace torv {
+
+// What the filter learns from packet 511; the last one seen wins.
+struct OwnCharacter {
+  std::int32_t myid = 0;
+  std::u16string myname = u"不明";
+};
+
+// Works on cursor.pa in place and returns it: unchanged, rewritten, or empty
+// for a packet to remove. server_port is that of the line that completed the
+// packet.
+const std::string& filter(FieldCursor& cursor, const FilterSettings& settings, std::int16_t server_port,
+                          OwnCharacter& own);
+
+// The exact search of the system: 1-based position of the first occurrence,
+// 0 for none; an empty pattern is found at 1 of any non-empty text.
+std::size_t find_text(std::u16string_view text, std::u16string_view pattern);
+
+}  // namespace torv

@@ -1,0 +1,142 @@
+#include "log/codec.h"
+
+namespace torv {
+
+char16_t utf8_decode_char(std::string_view s) {
+  auto b = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(s[i])); };
+  switch (s.size()) {
+    case 1: return static_cast<char16_t>(b(0));
+    case 2: return static_cast<char16_t>((b(0) & 0x1F) * 64 + (b(1) & 0x3F));
+    case 3: return static_cast<char16_t>((b(0) & 0x0F) * 4096 + (b(1) & 0x3F) * 64 + (b(2) & 0x3F));
+    default: return u'?';
+  }
+}
+
+std::u16string utf8_decode(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  const std::size_t n = bytes.size();
+  std::size_t pos = 0;
+  auto at = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
+  while (pos < n) {
+    unsigned lead = at(pos);
+    ++pos;
+    if (lead < 0x80) {
+      out.push_back(static_cast<char16_t>(lead));
+      continue;
+    }
+    if (lead < 0xC0) {  // stray continuation byte: a space, and the next byte is skipped
+      ++pos;
+      out.push_back(u' ');
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xEF) {
+      std::size_t further = lead <= 0xDF ? 1 : 2;
+      if (pos + further > n) {  // sequence cut short by the end of the field
+        out.push_back(u'?');
+        break;
+      }
+      unsigned d = at(pos);
+      bool ok;
+      if (further == 1) {
+        ok = lead == 0xDF ? (d >= 0x80 && d <= 0xBF) : d >= 0x80;
+      } else {
+        unsigned e = at(pos + 1);
+        if (lead == 0xE0) ok = d >= 0xA0 && e >= 0x80;
+        else if (lead == 0xEF) ok = d >= 0x80 && d <= 0xBF && e >= 0x80 && e <= 0xBF;
+        else ok = d >= 0x80 && e >= 0x80;
+      }
+      out.push_back(ok ? utf8_decode_char(bytes.substr(pos - 1, 1 + further)) : u'?');
+      pos += further;
+      continue;
+    }
+    if (lead >= 0xF0 && lead <= 0xF7) pos += 3;
+    else if (lead >= 0xF8 && lead <= 0xFB) pos += 4;
+    else if (lead == 0xFC || lead == 0xFD) pos += 5;
+    out.push_back(u'?');  // C0, C1, FE, FF and the long forms
+  }
+  return out;
+}
+
+std::string utf8_encode(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (char16_t u : text) {
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | ((u >> 6) & 0x1F)));
+      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string text_from_utf8(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  auto b = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(s[k])); };
+  auto cont = [&](std::size_t k) { return k < n && (b(k) & 0xC0) == 0x80; };
+  while (i < n) {
+    unsigned c = b(i);
+    if (c < 0x80) {
+      out.push_back(static_cast<char16_t>(c));
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
+      out.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | (b(i + 1) & 0x3F)));
+      i += 2;
+    } else if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2)) {
+      unsigned v = ((c & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+      if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) {
+        out.push_back(u'\uFFFD');
+        ++i;
+      } else {
+        out.push_back(static_cast<char16_t>(v));
+        i += 3;
+      }
+    } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      unsigned v = ((c & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) |
+                   (b(i + 3) & 0x3F);
+      if (v < 0x10000 || v > 0x10FFFF) {
+        out.push_back(u'\uFFFD');
+        ++i;
+      } else {
+        v -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        i += 4;
+      }
+    } else {
+      out.push_back(u'\uFFFD');
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string text_to_utf8(std::u16string_view t) {
+  std::string out;
+  out.reserve(t.size() * 3);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    char16_t u = t[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+      unsigned v = 0x10000 + ((u - 0xD800u) << 10) + (t[i + 1] - 0xDC00u);
+      out.push_back(static_cast<char>(0xF0 | (v >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+      ++i;
+    } else {
+      out += utf8_encode(std::u16string_view(&t[i], 1));
+    }
+  }
+  return out;
+}
+
+}  // namespace torv

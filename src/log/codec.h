@@ -1,0 +1,25 @@
+// UTF-8 inside packets, UTF-16 code units in the program's own texts. The
+// decoder's handling of broken sequences is part of what the views show and
+// what the filter compares, so it is kept exactly, not "fixed".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace torv {
+
+std::u16string utf8_decode(std::string_view bytes);
+// One sequence of 1 to 3 bytes; any other length gives '?'.
+char16_t utf8_decode_char(std::string_view sequence);
+// Each code unit on its own, surrogates included (three bytes each).
+std::string utf8_encode(std::u16string_view text);
+// Number of bytes utf8_encode writes for one code unit.
+inline std::size_t utf8_length(char16_t u) { return u < 0x80 ? 1 : (u < 0x800 ? 2 : 3); }
+
+// Strict UTF-8 to UTF-16 for file names and command-line text: invalid bytes
+// become U+FFFD, four-byte sequences become surrogate pairs.
+std::u16string text_from_utf8(std::string_view bytes);
+// The inverse for well-formed UTF-16; lone surrogates go out as three bytes.
+std::string text_to_utf8(std::u16string_view text);
+
+}  // namespace torv

@@ -1,0 +1,48 @@
+#include "log/field_cursor.h"
+
+#include "log/codec.h"
+#include "log/hex.h"
+
+namespace torv {
+namespace {
+
+std::string_view field_at(const std::string& pa, std::int32_t po, std::size_t width) {
+  if (po < 1) return {};
+  auto start = static_cast<std::size_t>(po - 1);
+  if (start >= pa.size()) return {};
+  return std::string_view(pa).substr(start, width);
+}
+
+}  // namespace
+
+std::uint8_t FieldCursor::get_byte() {
+  auto v = hex_to_byte(field_at(pa, po, 2));
+  po += 2;
+  return v;
+}
+
+std::int16_t FieldCursor::get_integer() {
+  auto v = hex_to_integer(field_at(pa, po, 4));
+  po += 4;
+  return v;
+}
+
+std::int32_t FieldCursor::get_dword() {
+  auto v = hex_to_long(field_at(pa, po, 8));
+  po += 8;
+  return v;
+}
+
+std::u16string FieldCursor::get_str() {
+  std::int32_t n = get_byte();
+  std::string bytes;
+  for (std::int32_t i = 0; i < n; ++i) {
+    auto b = hex_to_byte(field_at(pa, po + 2 * i, 2));
+    if (b == 0) break;
+    bytes.push_back(static_cast<char>(b));
+  }
+  po += 2 * n;
+  return utf8_decode(bytes);
+}
+
+}  // namespace torv

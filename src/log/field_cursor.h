@@ -1,0 +1,39 @@
+// The cursor that walks through the current packet text field by field.
+//
+// A packet text (pa) is the packet body as hex text, two characters per
+// byte, beginning with the 16-bit packet id; positions are 1-based and count
+// hex characters, so the id is at 1..4 and the first field starts at 5.
+// Fields are big-endian; words and longs are signed, bytes unsigned. A read
+// past the end of pa gets fewer characters (or none) and still advances po
+// by the full width.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace torv {
+
+struct FieldCursor {
+  std::string pa;
+  // Wider than the format needs, so a field that claims more bytes than a
+  // long packet holds can never wrap the position around.
+  std::int32_t po = 1;
+  // Position just behind the field last rewritten.
+  std::int32_t after_replace = 0;
+
+  std::uint8_t get_byte();
+  std::int16_t get_integer();
+  std::int32_t get_dword();
+  // A length byte N and N bytes of UTF-8; the text ends at the first zero
+  // byte, but po always moves past all 1 + N bytes.
+  std::u16string get_str();
+
+  void skip_bytes(std::int32_t n) { po += 2 * n; }
+  // Starts reading a packet: po at 1, the packet id read.
+  std::int16_t begin() {
+    po = 1;
+    return get_integer();
+  }
+};
+
+}  // namespace torv

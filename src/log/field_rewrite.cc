@@ -1,0 +1,64 @@
+#include "log/field_rewrite.h"
+
+#include "log/codec.h"
+#include "log/hex.h"
+
+namespace torv {
+namespace {
+
+constexpr std::size_t kMaxFieldBytes = 255;
+
+std::string_view cut(std::string_view text, std::size_t from, std::size_t count = std::string_view::npos) {
+  if (from >= text.size()) return {};
+  return text.substr(from, count);
+}
+
+}  // namespace
+
+std::string replace_string_field(std::string_view text, std::int32_t p, std::u16string_view value,
+                                 std::int32_t& after_replace) {
+  const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
+  const std::size_t n = hex_to_byte(cut(text, at, 2));
+  std::string_view head = text.substr(0, at < text.size() ? at : text.size());
+  std::string_view old_bytes = cut(text, at + 2, 2 * n);
+  std::string_view tail = cut(text, at + 2 + 2 * n);
+
+  bool had_zero = false;
+  for (std::size_t i = 0; i + 1 < old_bytes.size(); i += 2) {
+    if (old_bytes[i] == '0' && old_bytes[i + 1] == '0') {
+      had_zero = true;
+      break;
+    }
+  }
+
+  const std::size_t room = kMaxFieldBytes - (had_zero ? 1 : 0);
+  std::size_t units = 0, bytes = 0;
+  while (units < value.size() && bytes + utf8_length(value[units]) <= room) {
+    bytes += utf8_length(value[units]);
+    ++units;
+  }
+  std::string encoded = utf8_encode(value.substr(0, units));
+  if (had_zero) encoded.push_back('\0');
+  const std::size_t m = encoded.size();
+
+  std::string out;
+  out.reserve(head.size() + 2 + 2 * m + tail.size());
+  out.append(head);
+  append_byte_hex(out, static_cast<std::uint8_t>(m));
+  for (char c : encoded) append_byte_hex(out, static_cast<std::uint8_t>(c));
+  out.append(tail);
+  after_replace = p + 2 + 2 * static_cast<std::int32_t>(m);
+  return out;
+}
+
+std::string replace_long_field(std::string_view text, std::int32_t p, std::int32_t value,
+                               std::int32_t& after_replace) {
+  const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
+  std::string out(text.substr(0, at < text.size() ? at : text.size()));
+  out += long_to_hex(value);
+  out.append(cut(text, at + 8));
+  after_replace = p + 8;
+  return out;
+}
+
+}  // namespace torv

@@ -1,0 +1,22 @@
+// Writing placeholder values over fields of a packet text. The packet's
+// length prefix is not part of the text; the log writer recomputes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace torv {
+
+// Replaces the string field whose length byte is at position p. Exactly one
+// zero byte is appended when the old field held any. A value that would not
+// fit the length byte (255 bytes with the zero byte) keeps as many whole code
+// units as fit. Sets after_replace to the position behind the new field.
+std::string replace_string_field(std::string_view text, std::int32_t p, std::u16string_view value,
+                                 std::int32_t& after_replace);
+
+// Replaces the 8 hex characters at p, whatever they held.
+std::string replace_long_field(std::string_view text, std::int32_t p, std::int32_t value,
+                               std::int32_t& after_replace);
+
+}  // namespace torv

@@ -1,0 +1,414 @@
+#include "log/log_stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "log/hex.h"
+
+namespace torv {
+namespace {
+
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string id_text(std::string_view packet) {
+  return std::to_string(hex_to_integer(packet.substr(0, 4)));
+}
+
+}  // namespace
+
+std::int16_t parse_server_port(std::string_view field2, bool& out_of_range) {
+  out_of_range = false;
+  auto colon = field2.find(':');
+  if (colon == std::string_view::npos) return 0;
+  std::string_view t = field2.substr(colon + 1);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    negative = t[i] == '-';
+    ++i;
+  }
+  bool any = false, huge = false;
+  std::int64_t whole = 0;
+  for (; i < t.size() && is_digit(t[i]); ++i) {
+    any = true;
+    if (whole < 1000000) whole = whole * 10 + (t[i] - '0');
+    else huge = true;
+  }
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    if (i < t.size() && is_digit(t[i])) {
+      any = true;
+      int first = t[i] - '0';
+      bool rest_nonzero = false;
+      for (++i; i < t.size() && is_digit(t[i]); ++i) rest_nonzero |= t[i] != '0';
+      bool up = first > 5 || (first == 5 && (rest_nonzero || (whole % 2) == 1));
+      if (up) ++whole;
+    }
+  }
+  if (!any) return 0;
+  std::int64_t v = negative ? -whole : whole;
+  if (huge || v < -32768 || v > 32767) {
+    out_of_range = true;
+    return 0;
+  }
+  return static_cast<std::int16_t>(v);
+}
+
+LogReader::~LogReader() { close_input(); }
+
+bool LogReader::open_input(const std::string& path, std::string* error) {
+  close_input();
+  s_.line_prefix.clear();
+  s_.hex.clear();
+  s_.hex_pos = 0;
+  s_.line_number = 0;
+  s_.problems.clear();
+  buf_.assign(kReadChunk, '\0');
+  beg_ = end_ = 0;
+  eof_ = read_error_ = false;
+  read_error_text_.clear();
+  ends_ = Ends::unknown;
+  raw_number_ = consumed_ = 0;
+  has_pending_ = false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = "is a folder, not a file";
+    return false;
+  }
+  f_ = std::fopen(path.c_str(), "rb");
+  if (!f_) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  auto size = std::filesystem::file_size(path, ec);
+  file_size_ = ec ? 0 : size;
+  return true;
+}
+
+void LogReader::close_input() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+  eof_ = true;
+  has_pending_ = false;
+}
+
+bool LogReader::fill() {
+  if (eof_ || !f_) return false;
+  if (beg_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
+    end_ -= beg_;
+    beg_ = 0;
+  }
+  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
+  if (n == 0) {
+    if (std::ferror(f_)) {
+      read_error_ = true;
+      read_error_text_ = std::strerror(errno);
+    }
+    eof_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+bool LogReader::rest_of_file_has_cr(std::size_t from) {
+  if (std::memchr(buf_.data() + from, '\r', end_ - from)) return true;
+  if (eof_) return false;
+  std::fpos_t saved;
+  if (std::fgetpos(f_, &saved) != 0) return true;
+  std::vector<char> chunk(kReadChunk);
+  bool found = false;
+  for (;;) {
+    std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f_);
+    if (n == 0) break;
+    if (std::memchr(chunk.data(), '\r', n)) {
+      found = true;
+      break;
+    }
+  }
+  std::clearerr(f_);
+  if (std::fsetpos(f_, &saved) != 0) return true;
+  return found;
+}
+
+bool LogReader::raw_line(std::string_view& line) {
+  bool skipping = false;
+  std::size_t scan = 0;  // bytes after beg_ known to hold no line end
+  for (;;) {
+    char* base = buf_.data();
+    const char* from = base + beg_ + scan;
+    const char* to = base + end_;
+    const char* hit = nullptr;
+    if (ends_ == Ends::cr) {
+      hit = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(to - from)));
+    } else if (ends_ == Ends::lf) {
+      hit = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    } else {
+      for (const char* p = from; p < to; ++p) {
+        if (*p == '\r' || *p == '\n') {
+          hit = p;
+          break;
+        }
+      }
+    }
+    if (hit) {
+      std::size_t pos = static_cast<std::size_t>(hit - base);
+      std::size_t term = 1;
+      if (*hit == '\n' && ends_ == Ends::unknown) {
+        if (rest_of_file_has_cr(pos)) {
+          ends_ = Ends::cr;
+          scan = pos + 1 - beg_;
+          continue;
+        }
+        ends_ = Ends::lf;
+      }
+      if (*hit == '\r') {
+        ends_ = Ends::cr;
+        if (pos + 1 == end_ && !eof_) {
+          scan = pos - beg_;
+          fill();
+          continue;
+        }
+        if (pos + 1 < end_ && base[pos + 1] == '\n') term = 2;
+      }
+      ++raw_number_;
+      consumed_ += pos + term - beg_;
+      line = std::string_view(base + beg_, pos - beg_);
+      if (pos - beg_ > max_line_bytes) skipping = true;
+      beg_ = pos + term;
+      if (skipping) {
+        s_.record(raw_number_, "line longer than " + std::to_string(max_line_bytes) + " bytes; passed over");
+        skipping = false;
+        scan = 0;
+        continue;
+      }
+      return true;
+    }
+    if (skipping || end_ - beg_ > max_line_bytes) {
+      skipping = true;
+      consumed_ += end_ - beg_;
+      beg_ = end_;
+      scan = 0;
+    } else {
+      scan = end_ - beg_;
+    }
+    if (!fill()) {
+      if (skipping) {
+        ++raw_number_;
+        s_.record(raw_number_, "line longer than " + std::to_string(max_line_bytes) + " bytes; passed over");
+        return false;
+      }
+      if (end_ - beg_ > max_line_bytes) {
+        ++raw_number_;
+        s_.record(raw_number_, "line longer than " + std::to_string(max_line_bytes) + " bytes; passed over");
+        beg_ = end_;
+        return false;
+      }
+      if (end_ > beg_) {
+        ++raw_number_;
+        consumed_ += end_ - beg_;
+        line = std::string_view(buf_.data() + beg_, end_ - beg_);
+        beg_ = end_;
+        return true;
+      }
+      return false;
+    }
+  }
+}
+
+bool LogReader::fetch(Line& out) {
+  std::string_view line;
+  while (raw_line(line)) {
+    std::size_t p1 = line.find(' ');
+    std::size_t p2 = p1 == std::string_view::npos ? p1 : line.find(' ', p1 + 1);
+    std::size_t p3 = p2 == std::string_view::npos ? p2 : line.find(' ', p2 + 1);
+    if (p3 == std::string_view::npos) {
+      s_.record(raw_number_, "fewer than three spaces; line passed over");
+      continue;
+    }
+    if (p3 + 1 == line.size()) continue;  // carries no packet bytes
+    bool out_of_range = false;
+    out.port = parse_server_port(line.substr(p1 + 1, p2 - p1 - 1), out_of_range);
+    if (out_of_range) s_.record(raw_number_, "server port outside -32768..32767; read as 0");
+    out.prefix.assign(line.data(), p3 + 1);
+    out.hex.assign(line.data() + p3 + 1, line.size() - p3 - 1);
+    out.number = raw_number_;
+    return true;
+  }
+  return false;
+}
+
+void LogReader::apply(Line& line) {
+  s_.line_prefix.swap(line.prefix);
+  s_.server_port = line.port;
+  s_.line_number = line.number;
+  if (s_.hex_empty()) {
+    s_.hex.swap(line.hex);
+    s_.hex_pos = 0;
+  } else {
+    s_.hex.erase(0, s_.hex_pos);
+    s_.hex_pos = 0;
+    s_.hex.append(line.hex);
+  }
+}
+
+bool LogReader::input_ended() {
+  if (!s_.hex_empty()) return false;
+  if (!has_pending_) has_pending_ = fetch(pending_);
+  return !has_pending_;
+}
+
+bool LogReader::read_log_line() {
+  if (!has_pending_ && !fetch(pending_)) return false;
+  has_pending_ = false;
+  apply(pending_);
+  return true;
+}
+
+bool LogReader::next_packet(std::string& pa) {
+  pa.clear();
+  if (s_.hex_empty() && !read_log_line()) return false;
+  while (s_.hex_available() < 4) {
+    if (!read_log_line()) break;
+  }
+  std::size_t need = 8;  // the empty packet, when the length cannot be read whole
+  bool whole = s_.hex_available() >= 4;
+  if (whole) {
+    std::int16_t length = hex_to_integer(std::string_view(s_.hex).substr(s_.hex_pos, 4));
+    if (length < 0) {
+      s_.record(s_.line_number, "packet length " + s_.hex.substr(s_.hex_pos, 4) +
+                                    " has the top bit set; rest of the line's packets dropped");
+      s_.hex.clear();
+      s_.hex_pos = 0;
+      return false;
+    }
+    need = 4 + 2 * static_cast<std::size_t>(length);
+    while (s_.hex_available() < need) {
+      if (!read_log_line()) {
+        whole = false;
+        break;
+      }
+    }
+  }
+  if (!whole) {
+    s_.record(s_.line_number, "log ends inside a packet; its unfinished rest is dropped");
+    s_.hex.clear();
+    s_.hex_pos = 0;
+    pa = "0000";
+    return true;
+  }
+  pa.assign(s_.hex, s_.hex_pos + 4, need - 4);
+  s_.hex_pos += need;
+  if (s_.hex_pos >= s_.hex.size()) {
+    s_.hex.clear();
+    s_.hex_pos = 0;
+  }
+  return true;
+}
+
+namespace {
+
+class StdioOutputFile final : public OutputFile {
+ public:
+  StdioOutputFile(std::FILE* f) : f_(f) {}
+  ~StdioOutputFile() override {
+    if (f_) std::fclose(f_);
+  }
+  bool write(const char* data, std::size_t size) override {
+    if (!f_ || failed_) return false;
+    if (std::fwrite(data, 1, size, f_) != size) {
+      failed_ = true;
+      error_ = std::strerror(errno);
+    }
+    return !failed_;
+  }
+  bool close() override {
+    if (!f_) return !failed_;
+    if (std::fflush(f_) != 0 && !failed_) {
+      failed_ = true;
+      error_ = std::strerror(errno);
+    }
+    if (std::fclose(f_) != 0 && !failed_) {
+      failed_ = true;
+      error_ = std::strerror(errno);
+    }
+    f_ = nullptr;
+    return !failed_;
+  }
+  std::string error() const override { return error_; }
+
+ private:
+  std::FILE* f_;
+  bool failed_ = false;
+  std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "wbx");
+  if (!f) {
+    if (error) *error = std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<StdioOutputFile>(f);
+}
+
+void LogWriter::open_output(OutputFile* file) {
+  out_ = file;
+  line_.clear();
+  block_.clear();
+  failed_ = false;
+}
+
+void LogWriter::write_packet(std::string_view text) {
+  if (!text.empty()) {
+    std::size_t half = text.size() / 2;
+    if (text.size() % 2 == 1 && half % 2 == 1) ++half;  // ties to the even number
+    if (half > kMaxPacketBytes) {
+      s_.record(s_.line_number, "packet " + id_text(text) + " would be " + std::to_string(half) +
+                                    " bytes after masking, more than a length prefix can frame; left out");
+    } else {
+      append_integer_hex(line_, static_cast<std::int16_t>(half));
+      line_.append(text);
+    }
+  }
+  if (s_.hex_empty()) flush_line();
+}
+
+void LogWriter::flush_line() {
+  if (line_.empty()) return;
+  block_.append(s_.line_prefix);
+  block_.append(line_);
+  block_.append("\r\n");
+  line_.clear();
+  if (block_.size() >= kWriteChunk) drain();
+}
+
+void LogWriter::drain() {
+  if (!block_.empty() && out_ && !failed_) {
+    if (!out_->write(block_.data(), block_.size())) failed_ = true;
+  }
+  block_.clear();
+}
+
+bool LogWriter::close_output() {
+  flush_line();
+  drain();
+  bool ok = out_ ? out_->close() && !failed_ : false;
+  if (!ok) failed_ = true;
+  return ok;
+}
+
+std::string LogWriter::error() const {
+  std::string e = out_ ? out_->error() : std::string();
+  return e.empty() ? "write failed" : e;
+}
+
+}  // namespace torv

@@ -1,0 +1,166 @@
+// Reading and writing capture logs.
+//
+// A log is lines of bytes. A line ends at CR LF or a lone CR; a lone LF is an
+// ordinary byte inside a line, except in a file that holds no CR at all but
+// does hold LF (it went through a Unix tool), where LF ends lines. A line is
+//
+//   field1 SP field2 SP field3 SP hex-text
+//
+// The line prefix is everything up to and including the third space; it goes
+// back out byte for byte. Field 2 carries the server port after its first
+// colon. The hex texts of consecutive lines form one byte stream of packets:
+//
+//   +----------------+----------------------------------+
+//   | length (2)     | body (length bytes)              |
+//   | signed, BE     | packet id (2), fields ...        |
+//   +----------------+----------------------------------+
+//
+// The reader hands out bodies as hex text ("packet texts"). The writer puts
+// packet texts back with fresh length prefixes and ends an output line when
+// the reader's hex buffer is empty, under the prefix of the last line read;
+// so reader and writer share one state.
+//
+// Input outside the format is mended where it can be and every problem is
+// recorded with its line number (first line = 1):
+//   - a line with fewer than three spaces is passed over as if absent;
+//   - a line with no hex text is passed over silently;
+//   - a length prefix or a body cut by line ends is completed from as many
+//     further lines as it needs;
+//   - a length with the top bit set drops the rest of the hex buffer;
+//   - a line longer than max_line_bytes is passed over;
+//   - a log that ends inside a packet hands out the empty packet "0000";
+//   - a port number outside the signed 16-bit range reads as 0.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torv {
+
+struct Problem {
+  std::uint64_t line = 0;
+  std::string what;
+};
+
+// The one state that reader and writer share.
+struct LogStreamState {
+  std::string line_prefix;
+  std::string hex;           // hex buffer; its live part starts at hex_pos
+  std::size_t hex_pos = 0;
+  std::int16_t server_port = 0;
+  std::uint64_t line_number = 0;  // of the last line read
+  std::vector<Problem> problems;
+
+  bool hex_empty() const { return hex_pos >= hex.size(); }
+  std::size_t hex_available() const { return hex.size() - hex_pos; }
+  void record(std::uint64_t line, std::string what) { problems.push_back({line, std::move(what)}); }
+};
+
+// Server port from field 2: the text after its first colon read as an
+// optional sign, digits and an optional fraction, rounded half to even.
+// Sets out_of_range when the number does not fit a signed 16-bit value.
+std::int16_t parse_server_port(std::string_view field2, bool& out_of_range);
+
+class LogReader {
+ public:
+  static constexpr std::size_t kDefaultMaxLineBytes = std::size_t{64} << 20;
+
+  explicit LogReader(LogStreamState& state) : s_(state) {}
+  ~LogReader();
+  LogReader(const LogReader&) = delete;
+  LogReader& operator=(const LogReader&) = delete;
+
+  // False with a reason when the file cannot be opened.
+  bool open_input(const std::string& path, std::string* error = nullptr);
+  // True when the hex buffer is empty and no further line carries hex text.
+  bool input_ended();
+  // The next packet text into pa. False when no packet could be cut (a
+  // length with the top bit set); pa is then empty.
+  bool next_packet(std::string& pa);
+  void close_input();
+
+  std::int16_t server_port() const { return s_.server_port; }
+  // Reads the next line that carries hex text and appends it; false at the end.
+  bool read_log_line();
+
+  bool read_failed() const { return read_error_; }
+  const std::string& read_error_text() const { return read_error_text_; }
+  std::uint64_t bytes_consumed() const { return consumed_; }
+  std::uint64_t file_size() const { return file_size_; }
+
+  std::size_t max_line_bytes = kDefaultMaxLineBytes;
+
+ private:
+  enum class Ends { unknown, cr, lf };
+  struct Line {
+    std::string prefix;
+    std::string hex;
+    std::int16_t port = 0;
+    std::uint64_t number = 0;
+  };
+
+  bool raw_line(std::string_view& line);
+  bool fill();
+  bool rest_of_file_has_cr(std::size_t from);
+  bool fetch(Line& line);
+  void apply(Line& line);
+
+  LogStreamState& s_;
+  std::FILE* f_ = nullptr;
+  std::vector<char> buf_;
+  std::size_t beg_ = 0, end_ = 0;
+  bool eof_ = false;
+  bool read_error_ = false;
+  std::string read_error_text_;
+  Ends ends_ = Ends::unknown;
+  std::uint64_t raw_number_ = 0;
+  std::uint64_t consumed_ = 0;
+  std::uint64_t file_size_ = 0;
+  bool has_pending_ = false;
+  bool pending_checked_ = false;
+  Line pending_;
+};
+
+// Where the writer's bytes go. Abstract so a failing disk can be simulated.
+struct OutputFile {
+  virtual ~OutputFile() = default;
+  virtual bool write(const char* data, std::size_t size) = 0;
+  // Flushes to the device; false when any write failed.
+  virtual bool close() = 0;
+  virtual std::string error() const = 0;
+};
+
+// Creates path exclusively (it must not exist yet).
+std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::string* error);
+
+class LogWriter {
+ public:
+  // The largest body the length prefix can frame.
+  static constexpr std::size_t kMaxPacketBytes = 32767;
+
+  explicit LogWriter(LogStreamState& state) : s_(state) {}
+  void open_output(OutputFile* file);
+  // Appends a packet with a fresh length prefix; ends the line when the
+  // reader's hex buffer is empty. An empty text writes no packet. A packet too
+  // long to frame is left out and recorded.
+  void write_packet(std::string_view text);
+  void flush_line();
+  // Writes what is pending and closes; false when anything failed to write.
+  bool close_output();
+  std::string error() const;
+
+ private:
+  void drain();
+
+  LogStreamState& s_;
+  OutputFile* out_ = nullptr;
+  std::string line_;   // output buffer of the current line
+  std::string block_;  // whole lines waiting to go to the file
+  bool failed_ = false;
+};
+
+}  // namespace torv

@@ -1,0 +1,33 @@
+// The character directory: names for the character ids that open chat and
+// signboards carry. Slots are filled in the order ids are first learned; a
+// known id keeps its slot and only takes the new name. The index makes every
+// look-up constant time without changing which slot an id gets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace torv {
+
+class Directory {
+ public:
+  // Slot of the id, -1 when the directory does not hold it.
+  std::int32_t get_svid(std::int32_t id) const;
+  // Makes n the name of id, adding an entry when there is none. Always 0.
+  std::int32_t post_svid(std::int32_t id, std::u16string n);
+  void clear();
+  std::size_t count() const { return ids_.size(); }
+  const std::u16string& name_at(std::int32_t slot) const { return names_[static_cast<std::size_t>(slot)]; }
+
+  // The name as rendered lines show it, always ending with " : ".
+  void append_speaker_label(std::u16string& out, std::int32_t id) const;
+
+ private:
+  std::vector<std::int32_t> ids_;
+  std::vector<std::u16string> names_;
+  std::unordered_map<std::int32_t, std::int32_t> slot_of_;
+};
+
+}  // namespace torv

@@ -1,0 +1,34 @@
+// The render pass: every packet of a log through the filter, the directory
+// pre-pass and the selected view, into pages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filter/filter_settings.h"
+#include "log/log_stream.h"
+#include "render/render_state.h"
+
+namespace torv {
+
+// A new page begins once the last one holds this many bytes as UTF-16.
+constexpr std::size_t kPageLimitBytes = 30000;
+
+struct RenderResult {
+  bool ok = false;
+  std::string reason;  // why the log could not be read
+  std::vector<Problem> problems;
+};
+
+// Called now and then with the bytes read so far and the file's size.
+using RenderProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// Resets st and renders the log at path (bytes) into st.pages, each page
+// headed by header. On failure st holds what was rendered so far.
+RenderResult render_log(const std::string& path, std::u16string_view header, View view,
+                        const FilterSettings& settings, RenderState& st, const RenderProgress& progress = {},
+                        std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes);
+
+}  // namespace torv

@@ -1,0 +1,45 @@
+// torv-gen-log: writes a synthetic capture log to stdout or a file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "log_generator.h"
+
+int main(int argc, char** argv) {
+  torv::gen::Options o;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "torv-gen-log: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--seed") o.seed = std::strtoull(next(), nullptr, 10);
+    else if (a == "--lines") o.lines = std::strtoull(next(), nullptr, 10);
+    else if (a == "--mb") o.target_bytes = std::strtoull(next(), nullptr, 10) << 20;
+    else if (a == "--bytes") o.target_bytes = std::strtoull(next(), nullptr, 10);
+    else if (a == "--mix") o.mix = std::strcmp(next(), "bench") == 0 ? torv::gen::Mix::bench : torv::gen::Mix::full;
+    else if (a == "--lf") o.line_feed_only = true;
+    else if (a == "-o") path = next();
+    else if (a == "--help") {
+      std::puts("usage: torv-gen-log [--seed N] [--lines N | --mb N | --bytes N] [--mix full|bench] [--lf] [-o FILE]");
+      return 0;
+    } else {
+      std::fprintf(stderr, "torv-gen-log: unknown argument '%s'\n", a.c_str());
+      return 2;
+    }
+  }
+  std::FILE* out = path ? std::fopen(path, "wb") : stdout;
+  if (!out) {
+    std::perror(path);
+    return 1;
+  }
+  static char buf[1 << 20];
+  std::setvbuf(out, buf, _IOFBF, sizeof buf);
+  torv::gen::generate(o, out);
+  return std::fclose(out) == 0 ? 0 : 1;
+}

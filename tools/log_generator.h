@@ -1,0 +1,48 @@
+// Seeded, deterministic synthetic capture logs: every packet kind the program
+// knows with plausible fields, plus the awkward cases (unknown and negative
+// ids, empty strings, zero bytes inside string fields, bad UTF-8, packets
+// across lines, several packets a line). No real person's data.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace torv::gen {
+
+enum class Mix {
+  full,   // every kind, edge cases often
+  bench,  // mostly chat and movement-like unknown ids, like a long play session
+};
+
+struct Options {
+  std::uint64_t seed = 1;
+  std::uint64_t lines = 200;       // used when target_bytes is 0
+  std::uint64_t target_bytes = 0;  // stop once this many bytes are written
+  Mix mix = Mix::full;
+  bool line_feed_only = false;     // end lines in LF instead of CR LF
+};
+
+// Writes a log; returns the number of bytes written.
+std::uint64_t generate(const Options& options, std::FILE* out);
+std::string generate_text(const Options& options);
+
+// Hex of a packet body built field by field.
+class PacketBuilder {
+ public:
+  explicit PacketBuilder(std::int16_t id) { word(id); }
+  PacketBuilder& byte(std::uint8_t v);
+  PacketBuilder& word(std::int16_t v);
+  PacketBuilder& dword(std::int32_t v);
+  // A string field holding these bytes as they are.
+  PacketBuilder& str(std::string_view bytes);
+  PacketBuilder& skip(int n);
+  const std::string& body() const { return hex_; }
+  // Length prefix and body.
+  std::string framed() const;
+
+ private:
+  std::string hex_;
+};
+
+}  // namespace torv::gen
