@@ -254,9 +254,11 @@ class Generator {
       } else {
         hex += chance(45) ? chat_packet() : other_packet(port);
       }
+      // A login ends its line whole, so it is read with its own port.
+      if (port != 13000) break;
     }
     // Now and then the last packet runs over into the next line.
-    if (chance(o_.mix == Mix::bench ? 3 : 10) && hex.size() > 12) {
+    if (port == 13000 && chance(o_.mix == Mix::bench ? 3 : 10) && hex.size() > 12) {
       std::size_t cut = hex.size() - 2 * (1 + pick(4));
       pending_ = hex.substr(cut);
       hex.resize(cut);

@@ -83,6 +83,7 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     writer.write_packet(cursor.pa);
   }
   bool written = writer.close_output();
+  std::string write_error = written ? std::string() : writer.error();
   bool read_ok = !reader.read_failed();
   reader.close_input();
   file.reset();
@@ -90,7 +91,7 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   if (!read_ok || !written) {
     fs::remove(temp, ec);
     result.path = read_ok ? target : source;
-    result.reason = read_ok ? writer.error() : reader.read_error_text();
+    result.reason = read_ok ? write_error : reader.read_error_text();
     return result;
   }
   fs::rename(temp, target, ec);

@@ -58,6 +58,7 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
                                           " too long to frame after masking; left out");
       continue;
     }
+    ++result.kept;
     std::int16_t id = c.begin();
     std::u16string& out = st.pages.page.back();
     directory_pre_pass(id, st, view, out);

@@ -20,6 +20,7 @@ struct RenderResult {
   bool ok = false;
   std::string reason;  // why the log could not be read
   std::vector<Problem> problems;
+  std::uint64_t kept = 0;  // packets that survived the filter
 };
 
 // Called now and then with the bytes read so far and the file's size.

@@ -1,0 +1,212 @@
+#include "ui/frm_packet_filter.h"
+
+#include <filesystem>
+
+#include "filter/filtered_save.h"
+#include "filter/path_text.h"
+#include "log/codec.h"
+#include "render/pager.h"
+#include "render/render_pass.h"
+#include "ui/command_line.h"
+#include "ui/info_file.h"
+
+namespace torv {
+namespace {
+
+// Paths reach the engine as the bytes the file system takes.
+std::string path_bytes(const std::u16string& path) { return text_to_utf8(path); }
+
+std::u16string text(std::string_view utf8) { return text_from_utf8(utf8); }
+
+// Clears the busy flag however the command ends.
+struct BusyGuard {
+  bool& flag;
+  explicit BusyGuard(bool& f) : flag(f) { flag = true; }
+  ~BusyGuard() { flag = false; }
+};
+
+}  // namespace
+
+frm_packet_filter::frm_packet_filter(Toolkit& toolkit, std::u16string program_folder, std::u16string command_line)
+    : tk_(toolkit), program_folder_(std::move(program_folder)), command_line_(std::move(command_line)) {}
+
+std::u16string frm_packet_filter::info_path() const {
+  std::u16string p = program_folder_;
+  p += kFolderSeparator;
+  p += u"info.txt";
+  return p;
+}
+
+void frm_packet_filter::load() {
+  last_folder_ = program_folder_;
+  tk_.set_caption(7, kVersionCaption);
+  info(info_path());
+  std::u16string path = command_line_path(command_line_);
+  if (!path.empty()) open_path(path);
+}
+
+void frm_packet_filter::open_path(const std::u16string& path) {
+  if (busy_) return;
+  if (render_log(path)) {
+    current_file_ = path;
+    last_folder_ = folder_of(path);
+  }
+}
+
+void frm_packet_filter::command4_click() {
+  if (busy_) return;
+  std::u16string path = tk_.open_file_dialog(last_folder_);
+  if (path.empty()) return;
+  open_path(path);
+}
+
+void frm_packet_filter::open_dropped(const std::u16string& path) { open_path(path); }
+
+void frm_packet_filter::command1_click() {
+  if (!current_file_.empty()) render_log(current_file_);
+}
+
+void frm_packet_filter::option1_click() {
+  if (!current_file_.empty()) render_log(current_file_);
+}
+
+void frm_packet_filter::command8_click() {
+  int v = 1 - tk_.check_value(0);
+  for (int i = 0; i < tk_.check_count(); ++i) {
+    if (tk_.check_enabled(i) && tk_.check_visible(i)) tk_.set_check_value(i, v);
+  }
+}
+
+void frm_packet_filter::command7_click() { info(info_path()); }
+
+void frm_packet_filter::command3_click() { tk_.end_program(); }
+
+void frm_packet_filter::command5_click() {
+  if (busy_ || state_.pages.current <= 1) return;
+  --state_.pages.current;
+  view_sub();
+}
+
+void frm_packet_filter::command6_click() {
+  if (busy_ || state_.pages.current >= state_.pages.count) return;
+  ++state_.pages.current;
+  view_sub();
+}
+
+void frm_packet_filter::view_sub() {
+  tk_.set_text(page_display(state_.pages));
+  tk_.set_caption(5, previous_caption(state_.pages));
+  tk_.set_enabled(5, previous_enabled(state_.pages));
+  tk_.set_caption(6, next_caption(state_.pages));
+  tk_.set_enabled(6, next_enabled(state_.pages));
+}
+
+void frm_packet_filter::info(const std::u16string& f) {
+  auto data = read_whole_file(path_bytes(f));
+  if (!data) {
+    std::u16string t = u"ファイル \"";
+    t += f;
+    t += u"\" がありません。\r\n";
+    tk_.set_text(t);
+    return;
+  }
+  std::u16string t;
+  for (auto line : split_text_lines(*data)) {
+    t += is_valid_utf8(*data) ? text(line) : tk_.decode_cp932(line);
+    t += u"\r\n";
+  }
+  tk_.set_text(t);
+}
+
+FilterSettings frm_packet_filter::settings() const {
+  FilterSettings s;
+  for (int i = 0; i < box::kCount && i < tk_.check_count(); ++i) {
+    s.value[static_cast<std::size_t>(i)] = tk_.check_value(i);
+  }
+  return s;
+}
+
+View frm_packet_filter::selected_view() const {
+  for (int i = 0; i < 4; ++i) {
+    if (tk_.option_selected(i)) return static_cast<View>(i);
+  }
+  return View::chat;
+}
+
+void frm_packet_filter::report(const std::vector<Problem>& problems) {
+  if (problems.empty()) {
+    tk_.set_status(u"");
+    return;
+  }
+  std::u16string s = u"読み取れなかった箇所: ";
+  s += text(std::to_string(problems.size()));
+  s += u" 件 (";
+  for (std::size_t i = 0; i < problems.size() && i < 5; ++i) {
+    if (i) s += u", ";
+    s += text(std::to_string(problems[i].line));
+    s += u"行目 ";
+    s += text(problems[i].what);
+  }
+  if (problems.size() > 5) s += u", …";
+  s += u")";
+  tk_.set_status(s);
+}
+
+bool frm_packet_filter::render_log(const std::u16string& path) {
+  if (busy_) return false;
+  BusyGuard guard(busy_);
+  tk_.set_text(u"処理中・・・お待ちください");
+  tk_.process_events();
+  tk_.set_busy_pointer(true);
+  // A pass that fails leaves the pages, the file and the buttons as they were.
+  RenderState fresh;
+  RenderResult r = render_log_pass(path, fresh);
+  if (!r.ok) {
+    std::u16string t = path;
+    t += u"\r\n";
+    t += u"このファイルを読めませんでした: ";
+    t += text(r.reason);
+    t += u"\r\n";
+    tk_.set_text(t);
+    tk_.show_progress(0, 0);
+    tk_.set_busy_pointer(false);
+    return false;
+  }
+  state_ = std::move(fresh);
+  view_sub();
+  tk_.show_progress(0, 0);
+  tk_.set_busy_pointer(false);
+  tk_.set_enabled(1, true);
+  tk_.set_enabled(2, true);
+  report(r.problems);
+  return true;
+}
+
+RenderResult frm_packet_filter::render_log_pass(const std::u16string& path, RenderState& st) {
+  return torv::render_log(path_bytes(path), path, selected_view(), settings(), st,
+                          [this](std::uint64_t done, std::uint64_t total) { tk_.show_progress(done, total); });
+}
+
+void frm_packet_filter::command2_click() {
+  if (busy_ || current_file_.empty()) return;
+  BusyGuard guard(busy_);
+  const std::u16string target = filtered_name(current_file_);
+  tk_.set_busy_pointer(true);
+  tk_.set_text(u"保存中・・・お待ちください");
+  tk_.process_events();
+  SaveResult r = save_filtered(path_bytes(current_file_), path_bytes(target), settings(), state_.own);
+  view_sub();
+  if (r.ok) {
+    tk_.message_box(target + u"を保存しました");
+    report(r.problems);
+  } else {
+    std::u16string t = u"保存できませんでした。\r\n";
+    t += text(r.path);
+    t += u"\r\n";
+    t += text(r.reason);
+    tk_.message_box(t);
+  }
+  tk_.set_busy_pointer(false);
+}
+
+}  // namespace torv

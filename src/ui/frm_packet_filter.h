@@ -1,0 +1,67 @@
+// The window's state and commands, written against the toolkit interface
+// only, so all of it runs headless.
+#pragma once
+
+#include <string>
+
+#include "filter/filter_settings.h"
+#include "render/render_pass.h"
+#include "render/render_state.h"
+#include "ui/toolkit.h"
+
+namespace torv {
+
+constexpr char16_t kFolderSeparator =
+#ifdef _WIN32
+    u'\\';
+#else
+    u'/';
+#endif
+
+class frm_packet_filter {
+ public:
+  // program_folder without its final separator; command_line as one text.
+  frm_packet_filter(Toolkit& toolkit, std::u16string program_folder, std::u16string command_line);
+
+  void load();            // start-up
+  void command4_click();  // open
+  void command1_click();  // run filter
+  void option1_click();   // switch view
+  void command8_click();  // ALL
+  void command7_click();  // ver
+  void command3_click();  // exit
+  void command2_click();  // save
+  void command5_click();  // previous page
+  void command6_click();  // next page
+  // A log dropped onto the window opens as if chosen in the dialog.
+  void open_dropped(const std::u16string& path);
+
+  void view_sub();
+  void info(const std::u16string& f);
+
+  const std::u16string& current_file() const { return current_file_; }
+  const std::u16string& last_folder() const { return last_folder_; }
+  const RenderState& render_state() const { return state_; }
+  bool busy() const { return busy_; }
+
+  static constexpr char16_t kVersionCaption[] = u"Torv Packet Filter 0.77";
+
+ private:
+  bool render_log(const std::u16string& path);
+  RenderResult render_log_pass(const std::u16string& path, RenderState& st);
+  void open_path(const std::u16string& path);
+  FilterSettings settings() const;
+  View selected_view() const;
+  void report(const std::vector<Problem>& problems);
+  std::u16string info_path() const;
+
+  Toolkit& tk_;
+  std::u16string program_folder_;
+  std::u16string command_line_;
+  std::u16string current_file_;
+  std::u16string last_folder_;
+  RenderState state_;
+  bool busy_ = false;
+};
+
+}  // namespace torv

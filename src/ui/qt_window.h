@@ -1,0 +1,84 @@
+// The Qt 6 window: one implementation of the toolkit interface, laid out in
+// 1/1440-inch units converted at the screen's logical DPI.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "ui/frm_packet_filter.h"
+#include "ui/toolkit.h"
+
+class QCheckBox;
+class QLabel;
+class QMessageBox;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace torv {
+
+class QtWindow final : public QWidget, public Toolkit {
+  Q_OBJECT
+
+ public:
+  QtWindow(const QString& program_folder, const QString& command_line);
+  ~QtWindow() override;
+
+  frm_packet_filter& logic() { return *logic_; }
+  QPushButton* command(int n) const { return commands_[static_cast<std::size_t>(n)]; }
+  QCheckBox* check(int i) const { return checks_[static_cast<std::size_t>(i)]; }
+  QRadioButton* option(int i) const { return options_[static_cast<std::size_t>(i)]; }
+  QPlainTextEdit* text1() const { return text1_; }
+  QLabel* status() const { return status_; }
+  // The layout's visible flag of a box, independent of whether the window is shown.
+  bool layout_visible(int i) const { return visible_[static_cast<std::size_t>(i)]; }
+  int twips(int t) const;
+
+  // Test doubles for the modal parts; unset, the real dialogs run.
+  std::function<QString(const QString&)> dialog_override;
+  std::function<void(const QString&)> message_box_override;
+  static std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, const QString& text);
+
+  // Toolkit
+  void set_text(const std::u16string& text) override;
+  void set_caption(int command, const std::u16string& caption) override;
+  void set_enabled(int command, bool enabled) override;
+  int check_value(int index) const override;
+  void set_check_value(int index, int value) override;
+  bool check_enabled(int index) const override;
+  bool check_visible(int index) const override;
+  int check_count() const override { return 17; }
+  bool option_selected(int index) const override;
+  void set_busy_pointer(bool busy) override;
+  void process_events() override;
+  void message_box(const std::u16string& text) override;
+  std::u16string open_file_dialog(const std::u16string& initial_folder) override;
+  void set_status(const std::u16string& text) override;
+  void show_progress(std::uint64_t done, std::uint64_t total) override;
+  void end_program() override;
+  std::u16string decode_cp932(std::string_view bytes) override;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void build();
+  void place(QWidget* w, int left, int top, int width, int height);
+
+  std::unique_ptr<frm_packet_filter> logic_;
+  std::array<QPushButton*, 9> commands_{};
+  std::array<QCheckBox*, 17> checks_{};
+  std::array<bool, 17> visible_{};
+  std::array<QRadioButton*, 4> options_{};
+  QPlainTextEdit* text1_ = nullptr;
+  QLabel* status_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  bool busy_cursor_ = false;
+  double dpi_ = 96.0;
+};
+
+}  // namespace torv

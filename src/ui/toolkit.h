@@ -1,0 +1,46 @@
+// Everything the window's logic asks of the screen. Abstract so the logic
+// runs headless, in tests and on the command line; the Qt window is one
+// implementation. Buttons are numbered as Command1..Command8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace torv {
+
+struct Toolkit {
+  virtual ~Toolkit() = default;
+
+  // Text1: shows exactly this text, replacing what it showed.
+  virtual void set_text(const std::u16string& text) = 0;
+  virtual void set_caption(int command, const std::u16string& caption) = 0;
+  virtual void set_enabled(int command, bool enabled) = 0;
+
+  // Check1(i): 0, 1 or 2. Enabled and visible are the layout's flags.
+  virtual int check_value(int index) const = 0;
+  virtual void set_check_value(int index, int value) = 0;
+  virtual bool check_enabled(int index) const = 0;
+  virtual bool check_visible(int index) const = 0;
+  virtual int check_count() const = 0;
+  // Option1(i): exactly one is selected.
+  virtual bool option_selected(int index) const = 0;
+
+  // Busy pointer over the whole application, or the default pointer.
+  virtual void set_busy_pointer(bool busy) = 0;
+  // One pass of pending events, so a text just set is visible.
+  virtual void process_events() = 0;
+  // Modal, OK only, no icon, the program's title as caption.
+  virtual void message_box(const std::u16string& text) = 0;
+  // The chosen path, or empty when cancelled.
+  virtual std::u16string open_file_dialog(const std::u16string& initial_folder) = 0;
+  // A line outside the pages for what the reader could not read.
+  virtual void set_status(const std::u16string& text) = 0;
+  // Progress of a long pass; repaints but takes no input. total 0 hides it.
+  virtual void show_progress(std::uint64_t done, std::uint64_t total) = 0;
+  virtual void end_program() = 0;
+  // Text of a file that is not UTF-8, read as Shift-JIS (CP932).
+  virtual std::u16string decode_cp932(std::string_view bytes) = 0;
+};
+
+}  // namespace torv

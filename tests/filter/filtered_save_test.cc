@@ -1,0 +1,172 @@
+#include "filter/filtered_save.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "filter/path_text.h"
+#include "log/packet_ids.h"
+#include "log_generator.h"
+#include "support/temp_dir.h"
+
+namespace torv {
+namespace {
+
+using gen::PacketBuilder;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+namespace fs = std::filesystem;
+
+TEST(FilteredNameTest, LastDotOfTheFileNameOnly) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"/logs/cap.txt", "/logs/cap-filtered.txt"},
+      {"/logs/capture", "/logs/capture-filtered"},
+      {"/logs/cap.old.txt", "/logs/cap.old-filtered.txt"},
+      {"logs.old/capture", "logs.old/capture-filtered"},
+      {"/logs/.hidden", "/logs/-filtered.hidden"},
+      {"cap.txt", "cap-filtered.txt"},
+  };
+  for (const auto& [in, out] : rows) EXPECT_EQ(filtered_name(in), out);
+  EXPECT_EQ(filtered_name(std::u16string(u"ログ/記録.txt")), u"ログ/記録-filtered.txt");
+  EXPECT_EQ(last_index_of(std::string("a.b.c"), std::string(".")), 4u);
+  EXPECT_EQ(last_index_of(std::string("abc"), std::string(".")), 0u);
+  EXPECT_EQ(folder_of(std::string("/a/b/c.txt")), "/a/b/");
+  EXPECT_EQ(folder_of(std::string("c.txt")), "");
+}
+
+std::string line(const std::string& prefix, std::initializer_list<std::string> packets) {
+  std::string l = prefix;
+  for (const auto& p : packets) l += p;
+  return l + "\r\n";
+}
+
+std::string framed(const std::string& body) {
+  PacketBuilder b(0);
+  (void)b;
+  char len[5];
+  std::snprintf(len, sizeof len, "%04X", static_cast<unsigned>(body.size() / 2));
+  return len + body;
+}
+
+TEST(FilteredSaveTest, LineGroupingAfterRemoval) {
+  TempDir dir;
+  const std::string shout = PacketBuilder(packet_id::kShoutReceived).str("A").str("m").body();
+  const std::string keep = PacketBuilder(0x1234).dword(1).body();
+  const std::string log = line("L1 s:1 x ", {framed(shout), framed(shout)}) +   // every packet removed
+                          line("L2 s:1 x ", {framed(keep), framed(shout)}) +
+                          line("L3 s:1 x ", {framed(shout), framed(keep).substr(0, 6)}) +  // runs over
+                          line("L4 s:1 x ", {framed(keep).substr(6), framed(keep).substr(0, 8)});  // cut off
+  write_file(dir.path("in.log"), log);
+  FilterSettings s;
+  s.value[box::kShout] = 0;
+  OwnCharacter own;
+  SaveResult r = save_filtered(dir.path("in.log"), dir.path("out.log"), s, own);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(read_file(dir.path("out.log")),
+            line("L2 s:1 x ", {framed(keep)}) + line("L4 s:1 x ", {framed(keep), "00020000"}));
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].line, 4u);
+  EXPECT_EQ(read_file(dir.path("in.log")), log);
+}
+
+TEST(FilteredSaveTest, EverythingRemovedGivesAnEmptyFile) {
+  TempDir dir;
+  write_file(dir.path("in"), line("a b c ", {framed(PacketBuilder(packet_id::kOpenChatSent).str("m").body())}));
+  FilterSettings s;
+  s.value[box::kOpen] = 0;
+  OwnCharacter own;
+  ASSERT_TRUE(save_filtered(dir.path("in"), dir.path("out"), s, own).ok);
+  EXPECT_TRUE(fs::exists(dir.path("out")));
+  EXPECT_EQ(read_file(dir.path("out")), "");
+}
+
+TEST(FilteredSaveTest, ReplacesAnExistingTarget) {
+  TempDir dir;
+  write_file(dir.path("in"), line("a b c ", {"0002AAAA"}));
+  write_file(dir.path("out"), "old");
+  OwnCharacter own;
+  ASSERT_TRUE(save_filtered(dir.path("in"), dir.path("out"), {}, own).ok);
+  EXPECT_EQ(read_file(dir.path("out")), line("a b c ", {"0002AAAA"}));
+}
+
+struct FailingFile final : OutputFile {
+  std::unique_ptr<OutputFile> real;
+  std::size_t budget;
+  bool write(const char* d, std::size_t n) override {
+    if (n > budget) return false;
+    budget -= n;
+    return real->write(d, n);
+  }
+  bool close() override { return real->close() && false; }
+  std::string error() const override { return "No space left on device"; }
+};
+
+TEST(FilteredSaveTest, FailuresLeaveTheOldTargetAndNoTemporaryFile) {
+  TempDir dir;
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += line("a b:1 c ", {"0004AAAABBBB"});
+  write_file(dir.path("in"), big);
+  write_file(dir.path("out"), "previous");
+  OwnCharacter own;
+  auto failing = [](const std::string& p, std::string* e) -> std::unique_ptr<OutputFile> {
+    auto f = std::make_unique<FailingFile>();
+    f->real = create_output_file(p, e);
+    f->budget = 1000;
+    return f;
+  };
+  SaveResult r = save_filtered(dir.path("in"), dir.path("out"), {}, own, failing);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.reason, "No space left on device");
+  EXPECT_EQ(read_file(dir.path("out")), "previous");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.root()), fs::directory_iterator()), 2);
+
+  r = save_filtered(dir.path("in"), dir.path("no-such-folder/out"), {}, own);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.path, dir.path("no-such-folder/out"));
+  EXPECT_FALSE(r.reason.empty());
+
+  r = save_filtered(dir.path("missing"), dir.path("out2"), {}, own);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.path, dir.path("missing"));
+  EXPECT_FALSE(fs::exists(dir.path("out2")));
+}
+
+TEST(FilteredSaveTest, RefusedTargets) {
+  TempDir dir;
+  write_file(dir.path("in"), line("a b c ", {"0002AAAA"}));
+  fs::create_directory(dir.path("folder"));
+  fs::create_symlink(dir.path("elsewhere"), dir.path("link"));
+  OwnCharacter own;
+  for (const char* target : {"in", "folder", "link"}) {
+    SCOPED_TRACE(target);
+    SaveResult r = save_filtered(dir.path("in"), dir.path(target), {}, own);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.reason.empty());
+  }
+  EXPECT_EQ(read_file(dir.path("in")), line("a b c ", {"0002AAAA"}));
+  EXPECT_FALSE(fs::exists(dir.path("elsewhere")));
+}
+
+TEST(FilteredSaveTest, SaveStartsFromTheOwnNameTheRenderPassLeft) {
+  TempDir dir;
+  auto own_packet = [](const char* name) {
+    return framed(PacketBuilder(packet_id::kOwnCharacter).dword(1).dword(2).dword(3).byte(4).str(name).body());
+  };
+  auto chat = framed(PacketBuilder(packet_id::kSystemMessage03ED).str("ソラです").body());
+  write_file(dir.path("in"), line("a b c ", {chat}) + line("a b c ", {own_packet("ミナト")}) +
+                                 line("a b c ", {own_packet("ソラ")}));
+  FilterSettings s;
+  s.value[box::kOwnName] = 0;
+  std::string error;
+  OwnCharacter own = own_character_after_pass(dir.path("in"), s, &error);
+  EXPECT_EQ(own.myname, u"ソラ");
+  ASSERT_TRUE(save_filtered(dir.path("in"), dir.path("out"), s, own).ok);
+  EXPECT_NE(read_file(dir.path("out")).find(
+                framed(PacketBuilder(packet_id::kSystemMessage03ED).str("（自キャラ名）です").body())),
+            std::string::npos);
+  EXPECT_EQ(own.myname, u"ソラ");
+}
+
+}  // namespace
+}  // namespace torv

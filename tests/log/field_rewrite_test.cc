@@ -1,0 +1,64 @@
+#include "log/field_rewrite.h"
+
+#include <gtest/gtest.h>
+
+namespace torv {
+namespace {
+
+const std::u16string kSixWide = u"（キャラ名）";  // six units of three bytes each
+
+struct Row {
+  const char* name;
+  std::string field;
+  std::u16string value;
+  std::string new_field;
+};
+
+TEST(FieldRewriteTest, ZeroByteRules) {
+  const std::string six = "EFBC88E382ADE383A3E383A9E5908DEFBC89";
+  const Row rows[] = {
+      {"had a zero byte", "054142434400", kSixWide, "13" + six + "00"},
+      {"had none", "0441424344", kSixWide, "12" + six},
+      {"three zero bytes", "054100420000", kSixWide, "13" + six + "00"},
+      {"empty value, no zero byte", "024142", u"", "00"},
+      {"empty value, zero byte", "024100", u"", "0100"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::int32_t after = 0;
+    std::string head = "03E9" "0000002A";
+    std::string out = replace_string_field(head + r.field + "AABB", 13, r.value, after);
+    EXPECT_EQ(out, head + r.new_field + "AABB");
+    EXPECT_EQ(after, 13 + static_cast<std::int32_t>(r.new_field.size()));
+  }
+}
+
+TEST(FieldRewriteTest, AfterReplaceIsThePositionOfTheNextField) {
+  std::int32_t after = 0;
+  std::string out = replace_string_field("0000" "0141" "0142", 5, u"XYZ", after);
+  EXPECT_EQ(out, "0000" "0358595A" "0142");
+  EXPECT_EQ(after, 7 + 2 * 3);
+  out = replace_string_field(out, after, u"Q", after);
+  EXPECT_EQ(out, "0000" "0358595A" "0151");
+}
+
+TEST(FieldRewriteTest, ValueTooLongKeepsWholeCodeUnitsThatFit) {
+  std::int32_t after = 0;
+  std::u16string big(100, u'あ');  // 300 bytes
+  std::string out = replace_string_field("0000" "0141", 5, big, after);
+  EXPECT_EQ(out.substr(4, 2), "FF");  // 85 units, 255 bytes
+  EXPECT_EQ(out.size(), 4u + 2 + 2 * 255);
+  out = replace_string_field("0000" "0100", 5, big, after);
+  EXPECT_EQ(out.substr(4, 2), "FD");  // 84 units and the zero byte: 253 bytes
+  EXPECT_EQ(out.substr(out.size() - 2), "00");
+}
+
+TEST(FieldRewriteTest, LongField) {
+  std::int32_t after = 0;
+  EXPECT_EQ(replace_long_field("0020" "00000001" "00000000" "FF", 13, 1234, after), "0020" "00000001" "000004D2" "FF");
+  EXPECT_EQ(after, 21);
+  EXPECT_EQ(replace_long_field("0020" "12", 5, -1, after), "0020" "FFFFFFFF");
+}
+
+}  // namespace
+}  // namespace torv

@@ -1,0 +1,50 @@
+#include "log/hex.h"
+
+#include <gtest/gtest.h>
+
+namespace torv {
+namespace {
+
+struct ToInt {
+  const char* text;
+  int byte, integer;
+  std::int32_t lng;
+};
+
+TEST(HexTest, ReadsDigitsUpToTheFirstNonDigit) {
+  const ToInt rows[] = {
+      {"", 0, 0, 0},
+      {"FF", 255, 255, static_cast<std::int32_t>(0xFF000000)},
+      {"ff", 255, 255, static_cast<std::int32_t>(0xFF000000)},
+      {"FFFF", 255, -1, static_cast<std::int32_t>(0xFFFF0000)},
+      {"8000", 128, -32768, static_cast<std::int32_t>(0x80000000)},
+      {"7FFF", 127, 32767, 0x7FFF0000},
+      {"12", 18, 18, 0x12000000},
+      {"1G", 1, 1, 0x01000000},
+      {"G1", 0, 0, 0},
+      {"123456", 18, 0x1234, 0x12345600},
+      {"1234567", 18, 0x1234, 0x12345607},
+      {"000004D2", 0, 0, 1234},
+      {"FFFFFFFF", 255, -1, -1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(hex_to_byte(std::string(r.text).substr(0, 2)), r.byte);
+    EXPECT_EQ(hex_to_integer(std::string(r.text).substr(0, 4)), r.integer);
+    EXPECT_EQ(hex_to_long(r.text), r.lng);
+  }
+}
+
+TEST(HexTest, WritesUpperCaseZeroPaddedTwosComplement) {
+  EXPECT_EQ(byte_to_hex(0), "00");
+  EXPECT_EQ(byte_to_hex(171), "AB");
+  EXPECT_EQ(integer_to_hex(2), "0002");
+  EXPECT_EQ(integer_to_hex(-1), "FFFF");
+  EXPECT_EQ(integer_to_hex(-32768), "8000");
+  EXPECT_EQ(long_to_hex(1234), "000004D2");
+  EXPECT_EQ(long_to_hex(-1), "FFFFFFFF");
+  EXPECT_EQ(long_to_hex(INT32_MIN), "80000000");
+}
+
+}  // namespace
+}  // namespace torv

@@ -1,0 +1,188 @@
+#include "log/log_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace torv {
+namespace {
+
+using test::TempDir;
+using test::write_file;
+
+struct Cut {
+  std::uint64_t line;
+  std::int16_t port;
+  std::string pa;
+  bool operator==(const Cut&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Cut& c) { return os << c.line << "/" << c.port << "/" << c.pa; }
+
+struct Read {
+  std::vector<Cut> packets;
+  std::vector<std::uint64_t> problem_lines;
+};
+
+Read read_all(const std::string& bytes, std::size_t max_line = LogReader::kDefaultMaxLineBytes) {
+  TempDir dir;
+  write_file(dir.path("log"), bytes);
+  LogStreamState s;
+  LogReader r(s);
+  r.max_line_bytes = max_line;
+  EXPECT_TRUE(r.open_input(dir.path("log")));
+  Read out;
+  std::string pa;
+  while (!r.input_ended()) {
+    if (r.next_packet(pa)) out.packets.push_back({s.line_number, r.server_port(), pa});
+  }
+  for (const auto& p : s.problems) out.problem_lines.push_back(p.line);
+  return out;
+}
+
+struct FramingRow {
+  const char* name;
+  std::string log;
+  std::vector<Cut> packets;
+  std::vector<std::uint64_t> problems;
+};
+
+TEST(LogReaderTest, Framing) {
+  const FramingRow rows[] = {
+      {"empty file", "", {}, {}},
+      {"two packets on a line", "x a:12000 y 000403E8014100020000\r\n",
+       {{1, 12000, "03E80141"}, {1, 12000, "0000"}}, {}},
+      {"packet across two lines takes the second line's port", "x a:1 y 000403E8\r\nx a:2 y 0141\r\n",
+       {{2, 2, "03E80141"}}, {}},
+      {"length prefix cut by the line end", "x a:1 y 00\r\nx a:2 y 0403E80141\r\n", {{2, 2, "03E80141"}}, {}},
+      {"packet spread over many lines", "a b:1 c 0004\r\na b:1 c 03\r\na b:1 c E8\r\na b:1 c 0141\r\n",
+       {{4, 1, "03E80141"}}, {}},
+      {"log cut off inside a packet", "x a:1 y 0002AAAA0004BB\r\n", {{1, 1, "AAAA"}, {1, 1, "0000"}}, {1}},
+      {"lone CR ends lines", "a b:1 c 0002AAAA\ra b:2 c 0002BBBB\r", {{1, 1, "AAAA"}, {2, 2, "BBBB"}}, {}},
+      {"LF inside a line of a CR file is ordinary", "a b:1 c 0003AA\nAAA\r\na b:1 c 0002BBBB",
+       {{1, 1, "AA\nAAA"}, {2, 1, "BBBB"}}, {}},
+      {"LF-only file ends lines at LF", "a b:1 c 0002AAAA\na b:2 c 0002BBBB\n", {{1, 1, "AAAA"}, {2, 2, "BBBB"}}, {}},
+      {"lines with fewer than three spaces are passed over", "\r\nab\r\na b:1 c 0002AAAA\r\n\r\n",
+       {{3, 1, "AAAA"}}, {1, 2, 4}},
+      {"a line without hex text carries nothing", "a b:1 c 0002AA\r\na b:9 c \r\na b:2 c AA\r\n",
+       {{3, 2, "AAAA"}}, {}},
+      {"top bit set drops the rest of the line", "a b:1 c 0002AAAA8001BBBB0002CCCC\r\na b:2 c 0002DDDD\r\n",
+       {{1, 1, "AAAA"}, {2, 2, "DDDD"}}, {1}},
+      {"zero length packet", "a b:1 c 00000002AAAA\r\n", {{1, 1, ""}, {1, 1, "AAAA"}}, {}},
+      {"lower-case and odd hex", "a b:1 c 0002aaaa0001b\r\n", {{1, 1, "aaaa"}, {1, 1, "0000"}}, {1}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Read got = read_all(r.log);
+    EXPECT_EQ(got.packets, r.packets);
+    EXPECT_EQ(got.problem_lines, r.problems);
+  }
+}
+
+TEST(LogReaderTest, LineOverTheLimitIsPassedOverAndRecorded) {
+  Read got = read_all("a b:1 c 0002AAAA\r\na b:1 c 0002" + std::string(200, 'B') + "\r\na b:1 c 0002CCCC\r\n", 64);
+  EXPECT_EQ(got.packets, (std::vector<Cut>{{1, 1, "AAAA"}, {3, 1, "CCCC"}}));
+  EXPECT_EQ(got.problem_lines, (std::vector<std::uint64_t>{2}));
+}
+
+TEST(LogReaderTest, MissingFileReportsWhy) {
+  LogStreamState s;
+  LogReader r(s);
+  std::string error;
+  EXPECT_FALSE(r.open_input("/nonexistent/dir/log", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+struct PortRow {
+  const char* field2;
+  int port;
+  bool out_of_range;
+};
+
+TEST(ServerPortTest, Rules) {
+  const PortRow rows[] = {
+      {"a", 0, false},         {"a:12000", 12000, false}, {"a:", 0, false},        {"a:12x", 12, false},
+      {"a:+7", 7, false},      {"a:-7", -7, false},       {"a:12.5", 12, false},   {"a:13.5", 14, false},
+      {"a:12.51", 13, false},  {"a:12.4", 12, false},     {"a:x12", 0, false},     {"a:1:2", 1, false},
+      {"a:32767", 32767, false}, {"a:-32768", -32768, false}, {"a:32768", 0, true}, {"a:99999999999", 0, true},
+      {"a:32767.5", 0, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.field2);
+    bool out = false;
+    EXPECT_EQ(parse_server_port(r.field2, out), r.port);
+    EXPECT_EQ(out, r.out_of_range);
+  }
+}
+
+// Saving with no packet changed: the writer's own rules are the only difference.
+std::string round_trip(const std::string& log) {
+  TempDir dir;
+  write_file(dir.path("in"), log);
+  LogStreamState s;
+  LogReader r(s);
+  LogWriter w(s);
+  EXPECT_TRUE(r.open_input(dir.path("in")));
+  auto file = create_output_file(dir.path("out"), nullptr);
+  w.open_output(file.get());
+  std::string pa;
+  while (!r.input_ended()) {
+    r.next_packet(pa);
+    w.write_packet(pa);
+  }
+  EXPECT_TRUE(w.close_output());
+  file.reset();
+  return test::read_file(dir.path("out"));
+}
+
+TEST(LogWriterTest, LineGrouping) {
+  struct Row {
+    const char* name;
+    std::string in, out;
+  } rows[] = {
+      {"lines kept byte for byte", "x a:1 y 000403E8014100020000\r\nq  r 0002AAAA\r\n",
+       "x a:1 y 000403E8014100020000\r\nq  r 0002AAAA\r\n"},
+      {"packet across lines goes under the second prefix", "p1 a:1 y 0002AAAA0004BB\r\np2 a:1 y BBBBBB0002CCCC\r\n",
+       "p2 a:1 y 0002AAAA0004BBBBBBBB0002CCCC\r\n"},
+      {"truncated end", "x a:1 y 0002AAAA0004BB\r\n", "x a:1 y 0002AAAA00020000\r\n"},
+      {"empty file", "", ""},
+      {"length recomputed", "x a:1 y 0003AAAABB\r\n", "x a:1 y 0003AAAABB\r\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(round_trip(r.in), r.out);
+  }
+}
+
+TEST(LogWriterTest, LengthPrefixRoundsHalfToEven) {
+  TempDir dir;
+  LogStreamState s;
+  LogWriter w(s);
+  auto file = create_output_file(dir.path("out"), nullptr);
+  w.open_output(file.get());
+  w.write_packet("ABCDE");
+  w.write_packet("ABCDEFG");
+  ASSERT_TRUE(w.close_output());
+  file.reset();
+  EXPECT_EQ(test::read_file(dir.path("out")), "0002ABCDE\r\n0004ABCDEFG\r\n");
+}
+
+TEST(LogWriterTest, PacketTooLongToFrameIsLeftOutAndRecorded) {
+  TempDir dir;
+  LogStreamState s;
+  s.line_number = 7;
+  s.line_prefix = "a b c ";
+  LogWriter w(s);
+  auto file = create_output_file(dir.path("out"), nullptr);
+  w.open_output(file.get());
+  w.write_packet("0001" + std::string(2 * 32767, 'A'));
+  w.write_packet("0002AA");
+  ASSERT_TRUE(w.close_output());
+  file.reset();
+  EXPECT_EQ(test::read_file(dir.path("out")), "a b c 00030002AA\r\n");
+  ASSERT_EQ(s.problems.size(), 1u);
+  EXPECT_EQ(s.problems[0].line, 7u);
+}
+
+}  // namespace
+}  // namespace torv

@@ -1,0 +1,102 @@
+#include "render/render_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "log/packet_ids.h"
+#include "log_generator.h"
+#include "render/pager.h"
+#include "support/temp_dir.h"
+
+namespace torv {
+namespace {
+
+using gen::PacketBuilder;
+
+std::string shout_line(const std::string& message) {
+  return "t s:1 x " + PacketBuilder(packet_id::kShoutReceived).str("N").str(message).framed() + "\r\n";
+}
+
+TEST(RenderPassTest, EmptyLogIsOnePageWithItsHeader) {
+  test::TempDir dir;
+  test::write_file(dir.path("log"), "");
+  RenderState st;
+  ASSERT_TRUE(render_log(dir.path("log"), u"/x/log", View::chat, {}, st).ok);
+  EXPECT_EQ(st.pages.count, 1);
+  EXPECT_EQ(page_display(st.pages), u"/x/log\r\n\r\n");
+  EXPECT_EQ(previous_caption(st.pages), u"前ページ ( 1/ 1)");
+  EXPECT_EQ(next_caption(st.pages), u"次ページ ( 1/ 1)");
+  EXPECT_FALSE(previous_enabled(st.pages));
+  EXPECT_FALSE(next_enabled(st.pages));
+}
+
+TEST(RenderPassTest, PageLimitIsTestedBeforeEveryPacket) {
+  test::TempDir dir;
+  // Each line renders " r (大) N : " + 100 units + CR LF = 113 units.
+  std::string log;
+  const std::string m(100, 'a');
+  for (int i = 0; i < 200; ++i) log += shout_line(m);
+  test::write_file(dir.path("log"), log);
+  RenderState st;
+  ASSERT_TRUE(render_log(dir.path("log"), u"H", View::chat, {}, st).ok);
+  // Header 5 units; a page is closed once it holds 15000 units: after 133 lines (5 + 133 * 113 = 15034).
+  ASSERT_EQ(st.pages.count, 2);
+  EXPECT_EQ(st.pages.page[0].size(), 5u + 133 * 113);
+  EXPECT_EQ(st.pages.page[1].size(), 5u + 67 * 113);
+
+  // A removed packet still triggers the test, so the last page may hold the header alone.
+  FilterSettings off;
+  off.value[box::kShout] = 0;
+  test::write_file(dir.path("log2"), log.substr(0, 133 * shout_line(m).size()) +
+                                         "t s:1 x " + PacketBuilder(packet_id::kOpenChatSent).str("x").framed() + "\r\n");
+  FilterSettings no_open;
+  no_open.value[box::kOpen] = 0;
+  ASSERT_TRUE(render_log(dir.path("log2"), u"H", View::chat, no_open, st).ok);
+  ASSERT_EQ(st.pages.count, 2);
+  EXPECT_EQ(st.pages.page[1], u"H\r\n\r\n");
+
+  st.pages.current = 2;
+  EXPECT_EQ(page_display(st.pages).substr(0, 12), u"PAGE 2 / 2\r\n");
+  EXPECT_EQ(previous_caption(st.pages), u"前ページ ( 2/ 2)");
+  EXPECT_TRUE(previous_enabled(st.pages));
+  EXPECT_FALSE(next_enabled(st.pages));
+}
+
+TEST(RenderPassTest, NoLimitOnPages) {
+  test::TempDir dir;
+  std::string log;
+  const std::string m(240, 'a');
+  std::string one = shout_line(m);
+  for (int i = 0; i < 62 * 1002; ++i) log += one;
+  test::write_file(dir.path("log"), log);
+  RenderState st;
+  ASSERT_TRUE(render_log(dir.path("log"), u"H", View::chat, {}, st).ok);
+  EXPECT_GT(st.pages.count, 1000);
+}
+
+TEST(RenderPassTest, EachPassStartsFromAResetState) {
+  test::TempDir dir;
+  std::string log = "t s:1 x " + PacketBuilder(packet_id::kOwnCharacter).dword(3).dword(4).dword(0).byte(0).str("ミナト").framed() +
+                    "\r\n";
+  test::write_file(dir.path("log"), log);
+  test::write_file(dir.path("empty"), "");
+  RenderState st;
+  ASSERT_TRUE(render_log(dir.path("log"), u"H", View::chat, {}, st).ok);
+  EXPECT_EQ(st.dpname, u"ミナト");
+  EXPECT_EQ(st.own.myid, 3);
+  EXPECT_EQ(st.directory.get_svid(3), 0);
+  ASSERT_TRUE(render_log(dir.path("empty"), u"H", View::chat, {}, st).ok);
+  EXPECT_EQ(st.dpname, u"不明");
+  EXPECT_EQ(st.own.myname, u"不明");
+  EXPECT_EQ(st.own.myid, 0);
+  EXPECT_EQ(st.directory.get_svid(3), -1);
+}
+
+TEST(RenderPassTest, UnreadableLogSaysWhy) {
+  RenderState st;
+  RenderResult r = render_log("/no/such/log", u"H", View::chat, {}, st);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.reason.empty());
+}
+
+}  // namespace
+}  // namespace torv
