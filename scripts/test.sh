@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds from nothing and runs every test: the suite with g++ (warnings as
+# errors), the suite again with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzzer for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+fuzz_seconds=${TORV_FUZZ_SECONDS:-60}
+
+echo "== g++ build and tests"
+rm -rf build-test
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DTORV_WERROR=ON
+cmake --build build-test -j "$jobs"
+(cd build-test && ctest --output-on-failure -j "$jobs")
+
+echo "== clang build with sanitizers and tests"
+rm -rf build-asan
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTORV_WERROR=ON -DTORV_SANITIZE=ON -DTORV_FUZZ=ON
+cmake --build build-asan -j "$jobs"
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-asan && ctest --output-on-failure -j "$jobs")
+
+echo "== fuzzers, ${fuzz_seconds}s each"
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+build-asan/fuzz/fuzz_seeds "$corpus"
+for target in save render codec rewrite; do
+  mkdir -p "$corpus/$target" "build-asan/fuzz-findings"
+  cp "$corpus"/seed-* "$corpus/$target/"
+  # Earlier findings stay as regression cases.
+  if [ -d "tests/fuzz-regressions/$target" ]; then cp tests/fuzz-regressions/$target/* "$corpus/$target/" 2>/dev/null || true; fi
+  build-asan/fuzz/fuzz_$target -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
+    -artifact_prefix=build-asan/fuzz-findings/$target- -print_final_stats=0 "$corpus/$target" 2>&1 | tail -n 3
+done
+echo "all test stages passed"
