@@ -10,8 +10,11 @@ namespace torv::cli {
 int run_save(const std::string& log, const FilterSettings& settings, const std::string* out) {
   std::string target = out ? *out : filtered_name(log);
   // As the window's save right after a render pass of the same file.
+  // myname only matters to the save while the own-name box is off, so the
+  // extra pass that finds it is skipped otherwise.
   std::string error;
-  OwnCharacter own = own_character_after_pass(log, settings, &error);
+  OwnCharacter own;
+  if (settings.off(box::kOwnName)) own = own_character_after_pass(log, settings, &error);
   if (!error.empty()) return file_error(log, error);
   SaveResult r = save_filtered(log, target, settings, own);
   if (!r.ok) return file_error(r.path, r.reason);

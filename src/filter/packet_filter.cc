@@ -85,7 +85,9 @@ bool Pass::mask_own_name(std::int32_t p, const std::u16string& message) {
 void Pass::open_chat() {
   std::int32_t speaker = c_.get_dword();
   std::int32_t p = c_.po;
-  std::u16string message = c_.get_str();
+  // The message is only looked at for masking; most packets need just the speaker.
+  const bool masks = s_.off(box::kOwnName) || (speaker == -1 && privacy_off());
+  std::u16string message = masks ? c_.get_str() : std::u16string();
   mask_own_name(p, message);
   if (speaker == -1) {
     if (!privacy_off()) return;

@@ -39,6 +39,11 @@ std::uint8_t hex_to_byte(std::string_view text) {
 }
 
 std::int16_t hex_to_integer(std::string_view text) {
+  if (text.size() >= 4) {  // the usual case: four digits
+    int a = kDigit[static_cast<unsigned char>(text[0])], b = kDigit[static_cast<unsigned char>(text[1])];
+    int c = kDigit[static_cast<unsigned char>(text[2])], d = kDigit[static_cast<unsigned char>(text[3])];
+    if ((a | b | c | d) >= 0) return static_cast<std::int16_t>(static_cast<std::uint16_t>((a << 12) | (b << 8) | (c << 4) | d));
+  }
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(leading_value(text, 4)));
 }
 
