@@ -111,8 +111,9 @@ void frm_packet_filter::info(const std::u16string& f) {
     return;
   }
   std::u16string t;
+  const bool utf8 = is_valid_utf8(*data);
   for (auto line : split_text_lines(*data)) {
-    t += is_valid_utf8(*data) ? text(line) : tk_.decode_cp932(line);
+    t += utf8 ? text(line) : tk_.decode_cp932(line);
     t += u"\r\n";
   }
   tk_.set_text(t);
