@@ -31,9 +31,10 @@ PacketBuilder& PacketBuilder::skip(int n) {
   for (int i = 0; i < n; ++i) byte(static_cast<std::uint8_t>(i * 37 + 11));
   return *this;
 }
-std::string PacketBuilder::framed() const {
-  std::string s = integer_to_hex(static_cast<std::int16_t>(hex_.size() / 2));
-  return s + hex_;
+std::string frame(std::string_view body) {
+  std::string s = integer_to_hex(static_cast<std::int16_t>(body.size() / 2));
+  s.append(body);
+  return s;
 }
 
 namespace {

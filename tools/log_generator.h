@@ -28,6 +28,9 @@ std::uint64_t generate(const Options& options, std::FILE* out);
 std::string generate_text(const Options& options);
 
 // Hex of a packet body built field by field.
+// Length prefix and body: the bytes a log line carries for one packet.
+std::string frame(std::string_view body);
+
 class PacketBuilder {
  public:
   explicit PacketBuilder(std::int16_t id) { word(id); }
@@ -39,7 +42,7 @@ class PacketBuilder {
   PacketBuilder& skip(int n);
   const std::string& body() const { return hex_; }
   // Length prefix and body.
-  std::string framed() const;
+  std::string framed() const { return frame(hex_); }
 
  private:
   std::string hex_;

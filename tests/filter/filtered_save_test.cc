@@ -41,13 +41,7 @@ std::string line(const std::string& prefix, std::initializer_list<std::string> p
   return l + "\r\n";
 }
 
-std::string framed(const std::string& body) {
-  PacketBuilder b(0);
-  (void)b;
-  char len[5];
-  std::snprintf(len, sizeof len, "%04X", static_cast<unsigned>(body.size() / 2));
-  return len + body;
-}
+std::string framed(const std::string& body) { return gen::frame(body); }
 
 TEST(FilteredSaveTest, LineGroupingAfterRemoval) {
   TempDir dir;

@@ -23,10 +23,7 @@ std::u16string render(const std::vector<Pkt>& packets, View view, std::initializ
   test::TempDir dir;
   std::string log;
   for (const auto& p : packets) {
-    PacketBuilder b(0);
-    char len[5];
-    std::snprintf(len, sizeof len, "%04X", static_cast<unsigned>(p.body.size() / 2));
-    log += "t s:" + std::to_string(p.port) + " x " + len + p.body + "\r\n";
+    log += "t s:" + std::to_string(p.port) + " x " + gen::frame(p.body) + "\r\n";
   }
   test::write_file(dir.path("log"), log);
   FilterSettings s;
