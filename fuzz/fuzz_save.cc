@@ -8,9 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  torv::FilterSettings s;
-  std::uint32_t bits = data[0] | (data[1] << 8) | (data[2] << 16);
-  for (int i = 0; i < torv::box::kCount; ++i) s.value[static_cast<std::size_t>(i)] = (bits >> i) & 1;
+  const torv::FilterSettings s = fuzz_settings(data);
   const std::string& in = fuzz_input_path(data + 3, size - 3);
   const std::string out = in + ".out";
   std::error_code ec;

@@ -14,7 +14,7 @@ int run_save(const std::string& log, const FilterSettings& settings, const std::
   // extra pass that finds it is skipped otherwise.
   std::string error;
   OwnCharacter own;
-  if (settings.off(box::kOwnName)) own = own_character_after_pass(log, settings, &error);
+  if (settings.off(box::kOwnName)) own = own_character_after_pass(log, &error);
   if (!error.empty()) return file_error(log, error);
   SaveResult r = save_filtered(log, target, settings, own);
   if (!r.ok) return file_error(r.path, r.reason);

@@ -106,15 +106,13 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   return result;
 }
 
-OwnCharacter own_character_after_pass(const std::string& source, const FilterSettings& settings,
-                                      std::string* error) {
+OwnCharacter own_character_after_pass(const std::string& source, std::string* error) {
   OwnCharacter own;
   LogStreamState state;
   LogReader reader(state);
   if (!reader.open_input(source, error)) return own;
   // Only packet 511 sets the own character, and it does so whatever the
   // boxes say, so the start values (which rewrite nothing) are enough.
-  (void)settings;
   const FilterSettings keep_all;
   FieldCursor cursor;
   while (!reader.input_ended()) {

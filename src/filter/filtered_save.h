@@ -31,7 +31,6 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
 
 // What a render pass over the whole file leaves in myid and myname: the last
 // packet 511 that survives the filter, or 0 and "不明".
-OwnCharacter own_character_after_pass(const std::string& source, const FilterSettings& settings,
-                                      std::string* error);
+OwnCharacter own_character_after_pass(const std::string& source, std::string* error);
 
 }  // namespace torv

@@ -67,7 +67,7 @@ TEST(FilterPropertyTest, SavedLogsKeepThePromises) {
     if (round % 3 == 1) s.value[box::kPrivacy] = s.value[box::kOwnName] = 0;
 
     std::string error;
-    OwnCharacter own = own_character_after_pass(dir.path("in.log"), s, &error);
+    OwnCharacter own = own_character_after_pass(dir.path("in.log"), &error);
     OwnCharacter save_own = own;
     SaveResult r = save_filtered(dir.path("in.log"), dir.path("out.log"), s, save_own);
     ASSERT_TRUE(r.ok) << r.reason;

@@ -153,7 +153,7 @@ TEST(FilteredSaveTest, SaveStartsFromTheOwnNameTheRenderPassLeft) {
   FilterSettings s;
   s.value[box::kOwnName] = 0;
   std::string error;
-  OwnCharacter own = own_character_after_pass(dir.path("in"), s, &error);
+  OwnCharacter own = own_character_after_pass(dir.path("in"), &error);
   EXPECT_EQ(own.myname, u"ソラ");
   ASSERT_TRUE(save_filtered(dir.path("in"), dir.path("out"), s, own).ok);
   EXPECT_NE(read_file(dir.path("out")).find(
