@@ -28,9 +28,13 @@ inline int usage_error(std::string_view message) {
   return kUsageError;
 }
 
-inline void report_problems(const std::vector<Problem>& problems) {
-  for (const auto& p : problems) {
+inline void report_problems(const ProblemLog& problems) {
+  for (const auto& p : problems.kept) {
     std::fprintf(stderr, "line %llu: %s\n", static_cast<unsigned long long>(p.line), p.what.c_str());
+  }
+  if (problems.total > problems.kept.size()) {
+    std::fprintf(stderr, "and %llu more problems\n",
+                 static_cast<unsigned long long>(problems.total - problems.kept.size()));
   }
 }
 

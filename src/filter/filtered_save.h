@@ -16,7 +16,7 @@ struct SaveResult {
   bool ok = false;
   std::string path;    // the file that failed
   std::string reason;  // why
-  std::vector<Problem> problems;
+  ProblemLog problems;
 };
 
 using OutputFileFactory = std::function<std::unique_ptr<OutputFile>(const std::string&, std::string*)>;

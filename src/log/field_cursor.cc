@@ -35,14 +35,15 @@ std::int32_t FieldCursor::get_dword() {
 
 std::u16string FieldCursor::get_str() {
   std::int32_t n = get_byte();
-  std::string bytes;
+  char bytes[255];
+  std::size_t count = 0;
   for (std::int32_t i = 0; i < n; ++i) {
     auto b = hex_to_byte(field_at(pa, po + 2 * i, 2));
     if (b == 0) break;
-    bytes.push_back(static_cast<char>(b));
+    bytes[count++] = static_cast<char>(b);
   }
   po += 2 * n;
-  return utf8_decode(bytes);
+  return utf8_decode(std::string_view(bytes, count));
 }
 
 }  // namespace torv

@@ -45,7 +45,7 @@ std::string replace_string_field(std::string_view text, std::int32_t p, std::u16
   out.reserve(head.size() + 2 + 2 * m + tail.size());
   out.append(head);
   append_byte_hex(out, static_cast<std::uint8_t>(m));
-  for (char c : encoded) append_byte_hex(out, static_cast<std::uint8_t>(c));
+  append_bytes_hex(out, encoded);
   out.append(tail);
   after_replace = p + 2 + 2 * static_cast<std::int32_t>(m);
   return out;

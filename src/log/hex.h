@@ -1,20 +1,70 @@
 // Conversions between hexadecimal text and integers, shared by the field
-// cursor, the log stream and field rewriting.
+// cursor, the log stream and field rewriting. The per-digit paths run for
+// every byte of a log, so they are inline and table-driven.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace torv {
+namespace hex_detail {
+
+constexpr std::array<signed char, 256> make_digit_table() {
+  std::array<signed char, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>('0' + i)] = static_cast<signed char>(i);
+  for (int i = 0; i < 6; ++i) {
+    t[static_cast<std::size_t>('A' + i)] = static_cast<signed char>(10 + i);
+    t[static_cast<std::size_t>('a' + i)] = static_cast<signed char>(10 + i);
+  }
+  return t;
+}
+inline constexpr auto kDigit = make_digit_table();
+
+// Two upper-case digits for every byte value.
+constexpr std::array<char, 512> make_pair_table() {
+  constexpr char upper[] = "0123456789ABCDEF";
+  std::array<char, 512> t{};
+  for (std::size_t v = 0; v < 256; ++v) {
+    t[2 * v] = upper[v >> 4];
+    t[2 * v + 1] = upper[v & 15];
+  }
+  return t;
+}
+inline constexpr auto kPairs = make_pair_table();
+
+inline int digit(char c) { return kDigit[static_cast<unsigned char>(c)]; }
+
+// Reads at most max_digits leading hex digits.
+std::uint32_t leading_value(std::string_view text, std::size_t max_digits);
+
+}  // namespace hex_detail
 
 // Value of a hex digit of either case, or -1 for any other byte.
-int hex_digit(char c);
+inline int hex_digit(char c) { return hex_detail::digit(c); }
 
 // Digits are read from the left up to the first non-digit; no digits read
 // as 0. The value is taken as a two's-complement pattern of the result width.
-std::uint8_t hex_to_byte(std::string_view text);
-std::int16_t hex_to_integer(std::string_view text);
+inline std::uint8_t hex_to_byte(std::string_view text) {
+  if (text.size() >= 2) {
+    int a = hex_detail::digit(text[0]), b = hex_detail::digit(text[1]);
+    if ((a | b) >= 0) return static_cast<std::uint8_t>((a << 4) | b);
+  }
+  return static_cast<std::uint8_t>(hex_detail::leading_value(text, 2));
+}
+
+inline std::int16_t hex_to_integer(std::string_view text) {
+  if (text.size() >= 4) {
+    int a = hex_detail::digit(text[0]), b = hex_detail::digit(text[1]);
+    int c = hex_detail::digit(text[2]), d = hex_detail::digit(text[3]);
+    if ((a | b | c | d) >= 0)
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>((a << 12) | (b << 8) | (c << 4) | d));
+  }
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(hex_detail::leading_value(text, 4)));
+}
+
 // Built from the four 2-digit pieces; a missing piece reads as 0, so a
 // short text keeps each whole pair in its place.
 std::int32_t hex_to_long(std::string_view text);
@@ -24,7 +74,19 @@ std::string byte_to_hex(std::uint8_t value);
 std::string integer_to_hex(std::int16_t value);
 std::string long_to_hex(std::int32_t value);
 
-void append_byte_hex(std::string& out, std::uint8_t value);
-void append_integer_hex(std::string& out, std::int16_t value);
+inline void append_byte_hex(std::string& out, std::uint8_t value) {
+  out.append(&hex_detail::kPairs[2 * std::size_t{value}], 2);
+}
+
+inline void append_integer_hex(std::string& out, std::int16_t value) {
+  const std::size_t u = static_cast<std::uint16_t>(value);
+  const char* hi = &hex_detail::kPairs[2 * (u >> 8)];
+  const char* lo = &hex_detail::kPairs[2 * (u & 0xFF)];
+  char four[4] = {hi[0], hi[1], lo[0], lo[1]};
+  out.append(four, 4);
+}
+
+// Every byte of bytes as two digits.
+void append_bytes_hex(std::string& out, std::string_view bytes);
 
 }  // namespace torv

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "log/hex.h"
 
@@ -63,10 +64,9 @@ LogReader::~LogReader() { close_input(); }
 bool LogReader::open_input(const std::string& path, std::string* error) {
   close_input();
   s_.line_prefix.clear();
-  s_.hex.clear();
-  s_.hex_pos = 0;
+  s_.drop_hex();
   s_.line_number = 0;
-  s_.problems.clear();
+  s_.problems = {};
   buf_.assign(kReadChunk, '\0');
   beg_ = end_ = 0;
   eof_ = read_error_ = false;
@@ -236,25 +236,24 @@ bool LogReader::fetch(Line& out) {
     bool out_of_range = false;
     out.port = parse_server_port(line.substr(p1 + 1, p2 - p1 - 1), out_of_range);
     if (out_of_range) s_.record(raw_number_, "server port outside -32768..32767; read as 0");
-    out.prefix.assign(line.data(), p3 + 1);
-    out.hex.assign(line.data() + p3 + 1, line.size() - p3 - 1);
+    out.prefix = line.substr(0, p3 + 1);
+    out.hex = line.substr(p3 + 1);
     out.number = raw_number_;
     return true;
   }
   return false;
 }
 
-void LogReader::apply(Line& line) {
-  s_.line_prefix.swap(line.prefix);
+void LogReader::apply(const Line& line) {
+  s_.line_prefix.assign(line.prefix);
   s_.server_port = line.port;
   s_.line_number = line.number;
-  if (s_.hex_empty()) {
-    s_.hex.swap(line.hex);
-    s_.hex_pos = 0;
+  if (s_.hex.empty()) {
+    s_.carry.clear();
+    s_.hex = line.hex;  // the common case: no copy until a packet crosses a line end
   } else {
-    s_.hex.erase(0, s_.hex_pos);
-    s_.hex_pos = 0;
-    s_.hex.append(line.hex);
+    s_.carry.append(line.hex);
+    s_.hex = s_.carry;
   }
 }
 
@@ -265,6 +264,18 @@ bool LogReader::input_ended() {
 }
 
 bool LogReader::read_log_line() {
+  // What is left of the live text must outlive the buffer refill that
+  // fetching may do.
+  if (!s_.hex.empty()) {
+    const char* c = s_.carry.data();
+    std::less<const char*> before;
+    if (!before(s_.hex.data(), c) && !before(c + s_.carry.size(), s_.hex.data())) {
+      s_.carry.erase(0, static_cast<std::size_t>(s_.hex.data() - c));
+    } else {
+      s_.carry.assign(s_.hex);
+    }
+    s_.hex = s_.carry;
+  }
   if (!has_pending_ && !fetch(pending_)) return false;
   has_pending_ = false;
   apply(pending_);
@@ -274,22 +285,21 @@ bool LogReader::read_log_line() {
 bool LogReader::next_packet(std::string& pa) {
   pa.clear();
   if (s_.hex_empty() && !read_log_line()) return false;
-  while (s_.hex_available() < 4) {
+  while (s_.hex.size() < 4) {
     if (!read_log_line()) break;
   }
   std::size_t need = 8;  // the empty packet, when the length cannot be read whole
-  bool whole = s_.hex_available() >= 4;
+  bool whole = s_.hex.size() >= 4;
   if (whole) {
-    std::int16_t length = hex_to_integer(std::string_view(s_.hex).substr(s_.hex_pos, 4));
+    std::int16_t length = hex_to_integer(s_.hex);
     if (length < 0) {
-      s_.record(s_.line_number, "packet length " + s_.hex.substr(s_.hex_pos, 4) +
+      s_.record(s_.line_number, "packet length " + std::string(s_.hex.substr(0, 4)) +
                                     " has the top bit set; rest of the line's packets dropped");
-      s_.hex.clear();
-      s_.hex_pos = 0;
+      s_.drop_hex();
       return false;
     }
     need = 4 + 2 * static_cast<std::size_t>(length);
-    while (s_.hex_available() < need) {
+    while (s_.hex.size() < need) {
       if (!read_log_line()) {
         whole = false;
         break;
@@ -298,17 +308,12 @@ bool LogReader::next_packet(std::string& pa) {
   }
   if (!whole) {
     s_.record(s_.line_number, "log ends inside a packet; its unfinished rest is dropped");
-    s_.hex.clear();
-    s_.hex_pos = 0;
+    s_.drop_hex();
     pa = "0000";
     return true;
   }
-  pa.assign(s_.hex, s_.hex_pos + 4, need - 4);
-  s_.hex_pos += need;
-  if (s_.hex_pos >= s_.hex.size()) {
-    s_.hex.clear();
-    s_.hex_pos = 0;
-  }
+  pa.assign(s_.hex.data() + 4, need - 4);
+  s_.hex.remove_prefix(need);
   return true;
 }
 

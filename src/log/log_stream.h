@@ -39,25 +39,29 @@
 #include <string_view>
 #include <vector>
 
-namespace torv {
+#include "log/problem_log.h"
 
-struct Problem {
-  std::uint64_t line = 0;
-  std::string what;
-};
+namespace torv {
 
 // The one state that reader and writer share.
 struct LogStreamState {
   std::string line_prefix;
-  std::string hex;           // hex buffer; its live part starts at hex_pos
-  std::size_t hex_pos = 0;
+  // The live hex text: a view into the reader's buffer while the packets come
+  // from one line, into carry once a packet has to be completed from further
+  // lines.
+  std::string_view hex;
+  std::string carry;
   std::int16_t server_port = 0;
   std::uint64_t line_number = 0;  // of the last line read
-  std::vector<Problem> problems;
+  ProblemLog problems;
 
-  bool hex_empty() const { return hex_pos >= hex.size(); }
-  std::size_t hex_available() const { return hex.size() - hex_pos; }
-  void record(std::uint64_t line, std::string what) { problems.push_back({line, std::move(what)}); }
+  bool hex_empty() const { return hex.empty(); }
+  std::size_t hex_available() const { return hex.size(); }
+  void drop_hex() {
+    hex = {};
+    carry.clear();
+  }
+  void record(std::uint64_t line, std::string what) { problems.record(line, std::move(what)); }
 };
 
 // Server port from field 2: the text after its first colon read as an
@@ -84,7 +88,8 @@ class LogReader {
   void close_input();
 
   std::int16_t server_port() const { return s_.server_port; }
-  // Reads the next line that carries hex text and appends it; false at the end.
+  // Reads the next line that carries hex text and appends it to the live
+  // text; false at the end.
   bool read_log_line();
 
   bool read_failed() const { return read_error_; }
@@ -96,9 +101,10 @@ class LogReader {
 
  private:
   enum class Ends { unknown, cr, lf };
+  // Views into buf_, valid until the buffer is next filled.
   struct Line {
-    std::string prefix;
-    std::string hex;
+    std::string_view prefix;
+    std::string_view hex;
     std::int16_t port = 0;
     std::uint64_t number = 0;
   };
@@ -107,7 +113,7 @@ class LogReader {
   bool fill();
   bool rest_of_file_has_cr(std::size_t from);
   bool fetch(Line& line);
-  void apply(Line& line);
+  void apply(const Line& line);
 
   LogStreamState& s_;
   std::FILE* f_ = nullptr;

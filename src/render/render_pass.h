@@ -19,7 +19,7 @@ constexpr std::size_t kPageLimitBytes = 30000;
 struct RenderResult {
   bool ok = false;
   std::string reason;  // why the log could not be read
-  std::vector<Problem> problems;
+  ProblemLog problems;
   std::uint64_t kept = 0;  // packets that survived the filter
 };
 

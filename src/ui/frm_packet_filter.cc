@@ -134,21 +134,21 @@ View frm_packet_filter::selected_view() const {
   return View::chat;
 }
 
-void frm_packet_filter::report(const std::vector<Problem>& problems) {
+void frm_packet_filter::report(const ProblemLog& problems) {
   if (problems.empty()) {
     tk_.set_status(u"");
     return;
   }
   std::u16string s = u"読み取れなかった箇所: ";
-  s += text(std::to_string(problems.size()));
+  s += text(std::to_string(problems.total));
   s += u" 件 (";
-  for (std::size_t i = 0; i < problems.size() && i < 5; ++i) {
+  for (std::size_t i = 0; i < problems.kept.size() && i < 5; ++i) {
     if (i) s += u", ";
-    s += text(std::to_string(problems[i].line));
+    s += text(std::to_string(problems.kept[i].line));
     s += u"行目 ";
-    s += text(problems[i].what);
+    s += text(problems.kept[i].what);
   }
-  if (problems.size() > 5) s += u", …";
+  if (problems.total > 5) s += u", …";
   s += u")";
   tk_.set_status(s);
 }

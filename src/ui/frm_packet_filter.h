@@ -52,7 +52,7 @@ class frm_packet_filter {
   void open_path(const std::u16string& path);
   FilterSettings settings() const;
   View selected_view() const;
-  void report(const std::vector<Problem>& problems);
+  void report(const ProblemLog& problems);
   std::u16string info_path() const;
 
   Toolkit& tk_;

@@ -59,8 +59,8 @@ TEST(FilteredSaveTest, LineGroupingAfterRemoval) {
   ASSERT_TRUE(r.ok) << r.reason;
   EXPECT_EQ(read_file(dir.path("out.log")),
             line("L2 s:1 x ", {framed(keep)}) + line("L4 s:1 x ", {framed(keep), "00020000"}));
-  ASSERT_EQ(r.problems.size(), 1u);
-  EXPECT_EQ(r.problems[0].line, 4u);
+  ASSERT_EQ(r.problems.total, 1u);
+  EXPECT_EQ(r.problems.kept[0].line, 4u);
   EXPECT_EQ(read_file(dir.path("in.log")), log);
 }
 

@@ -36,7 +36,7 @@ Read read_all(const std::string& bytes, std::size_t max_line = LogReader::kDefau
   while (!r.input_ended()) {
     if (r.next_packet(pa)) out.packets.push_back({s.line_number, r.server_port(), pa});
   }
-  for (const auto& p : s.problems) out.problem_lines.push_back(p.line);
+  for (const auto& p : s.problems.kept) out.problem_lines.push_back(p.line);
   return out;
 }
 
@@ -167,6 +167,21 @@ TEST(LogWriterTest, LengthPrefixRoundsHalfToEven) {
   EXPECT_EQ(test::read_file(dir.path("out")), "0002ABCDE\r\n0004ABCDEFG\r\n");
 }
 
+TEST(LogReaderTest, KeepsTheFirstProblemsAndCountsThemAll) {
+  // A file of nothing but bad lines must not hold a record per line.
+  std::string log;
+  for (std::size_t i = 0; i < ProblemLog::kKept + 500; ++i) log += "bad\r\n";
+  TempDir dir;
+  write_file(dir.path("log"), log);
+  LogStreamState s;
+  LogReader r(s);
+  ASSERT_TRUE(r.open_input(dir.path("log")));
+  EXPECT_TRUE(r.input_ended());
+  EXPECT_EQ(s.problems.total, ProblemLog::kKept + 500);
+  ASSERT_EQ(s.problems.kept.size(), ProblemLog::kKept);
+  EXPECT_EQ(s.problems.kept.back().line, ProblemLog::kKept);
+}
+
 TEST(LogWriterTest, PacketTooLongToFrameIsLeftOutAndRecorded) {
   TempDir dir;
   LogStreamState s;
@@ -180,8 +195,8 @@ TEST(LogWriterTest, PacketTooLongToFrameIsLeftOutAndRecorded) {
   ASSERT_TRUE(w.close_output());
   file.reset();
   EXPECT_EQ(test::read_file(dir.path("out")), "a b c 00030002AA\r\n");
-  ASSERT_EQ(s.problems.size(), 1u);
-  EXPECT_EQ(s.problems[0].line, 7u);
+  ASSERT_EQ(s.problems.total, 1u);
+  EXPECT_EQ(s.problems.kept[0].line, 7u);
 }
 
 }  // namespace
