@@ -49,20 +49,86 @@ std::unique_ptr<OutputFile> create_temporary(const std::string& target, const Ou
   return nullptr;
 }
 
+bool readable(const std::string& source, std::string* error) {
+  LogStreamState state;
+  return LogReader(state).open_input(source, error);
+}
+
+bool is_own_character(const std::string& pa) { return pa.size() >= 4 && hex_to_integer(pa) == packet_id::kOwnCharacter; }
+
+// Every packet through the filter and, when there is a writer, out again.
+// With a stretch, notes where a packet 511 first set the own character.
+void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& settings, OwnCharacter& own,
+                    const LogStreamState& state, Stretch* stretch = nullptr) {
+  FieldCursor cursor;
+  while (!reader.input_ended()) {
+    reader.next_packet(cursor.pa);
+    const bool own_packet = is_own_character(cursor.pa);
+    if (writer) {
+      filter(cursor, settings, reader.server_port(), own);
+      writer->write_packet(cursor.pa);
+    } else if (own_packet) {
+      filter(cursor, settings, reader.server_port(), own);
+    }
+    if (!stretch) continue;
+    stretch->own_set |= own_packet;
+    if (stretch->own_set && !stretch->own_free && state.hex_empty()) {
+      stretch->own_free = Stretch::OwnFree{reader.position(), writer ? writer->bytes_out() : 0, reader.lines_read(),
+                                           state.problems.total, state.problems.kept.size()};
+    }
+  }
+}
+
+// One stretch of the file filtered into memory; with no settings it only
+// follows the own character.
+Stretch read_stretch(const std::string& source, const FilterSettings* settings, std::uint64_t start,
+                     std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
+  // Kept per thread so that stretch after stretch reuses the same buffers.
+  struct Scratch {
+    LogStreamState state;
+    LogReader reader{state};
+    LogWriter writer{state};
+  };
+  thread_local Scratch scratch;
+  LogStreamState& state = scratch.state;
+  LogReader& reader = scratch.reader;
+  LogWriter& writer = scratch.writer;
+  Stretch out;
+  out.own = own_in;
+  if (!reader.open_range(source, start, stop, ends, &out.error)) {
+    out.ok = false;
+    return out;
+  }
+  if (stop != UINT64_MAX && stop > start) out.output.reserve(static_cast<std::size_t>(stop - start) * 5 / 4);
+  StringOutputFile memory(out.output);
+  writer.open_output(&memory);
+  const FilterSettings keep_all;
+  filter_packets(reader, settings ? &writer : nullptr, settings ? *settings : keep_all, out.own, state, &out);
+  writer.close_output();
+  if (reader.read_failed()) {
+    out.ok = false;
+    out.error = reader.read_error_text();
+  }
+  out.end = reader.position();
+  out.at_eof = !reader.ended_at_stop();
+  out.lines = reader.lines_read();
+  out.problems = std::move(state.problems);
+  reader.close_input();
+  return out;
+}
+
 }  // namespace
 
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
-                         OwnCharacter& own, const OutputFileFactory& create) {
+                         OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches) {
   SaveResult result;
   if (auto why = refusal(source, target); !why.empty()) {
     result.path = target;
     result.reason = why;
     return result;
   }
-  LogStreamState state;
-  LogReader reader(state);
   std::string error;
-  if (!reader.open_input(source, &error)) {
+  if (!readable(source, &error)) {
     result.path = source;
     result.reason = error;
     return result;
@@ -74,24 +140,43 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     result.reason = error.empty() ? "cannot create a temporary file beside it" : error;
     return result;
   }
-  LogWriter writer(state);
-  writer.open_output(file.get());
-  FieldCursor cursor;
-  while (!reader.input_ended()) {
-    reader.next_packet(cursor.pa);
-    filter(cursor, settings, reader.server_port(), own);
-    writer.write_packet(cursor.pa);
+  bool read_ok = true, written = true;
+  std::string read_error;
+  OwnCharacter own_after = own;
+  bool split = false;
+  auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
+    return read_stretch(source, &settings, start, stop, ends, own_in);
+  };
+  auto sink = [&](const std::string& bytes) { return written = file->write(bytes.data(), bytes.size()); };
+  StretchPassResult pass = run_in_stretches(source, own, settings.off(box::kOwnName), read, sink, stretches, split);
+  if (split) {
+    read_ok = pass.ok || !written;
+    read_error = pass.error;
+    own_after = pass.own;
+    result.problems = std::move(pass.problems);
+    written = file->close() && written;
+  } else {
+    LogStreamState state;
+    LogReader reader(state);
+    read_ok = reader.open_input(source, &read_error);
+    LogWriter writer(state);
+    writer.open_output(file.get());
+    if (read_ok) filter_packets(reader, &writer, settings, own_after, state);
+    written = writer.close_output();
+    if (read_ok && reader.read_failed()) {
+      read_ok = false;
+      read_error = reader.read_error_text();
+    }
+    result.problems = std::move(state.problems);
   }
-  bool written = writer.close_output();
-  std::string write_error = written ? std::string() : writer.error();
-  bool read_ok = !reader.read_failed();
-  reader.close_input();
+  std::string write_error = written ? std::string() : (file->error().empty() ? "write failed" : file->error());
   file.reset();
   std::error_code ec;
   if (!read_ok || !written) {
     fs::remove(temp, ec);
     result.path = read_ok ? target : source;
-    result.reason = read_ok ? write_error : reader.read_error_text();
+    result.reason = read_ok ? write_error : read_error;
+    result.problems = {};
     return result;
   }
   fs::rename(temp, target, ec);
@@ -99,28 +184,33 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     fs::remove(temp, ec);
     result.path = target;
     result.reason = ec.message();
+    result.problems = {};
     return result;
   }
+  own = own_after;
   result.ok = true;
-  result.problems = std::move(state.problems);
   return result;
 }
 
-OwnCharacter own_character_after_pass(const std::string& source, std::string* error) {
+OwnCharacter own_character_after_pass(const std::string& source, std::string* error,
+                                      const StretchOptions& stretches) {
   OwnCharacter own;
+  bool split = false;
+  auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
+    return read_stretch(source, nullptr, start, stop, ends, own_in);
+  };
+  auto sink = [](const std::string&) { return true; };
+  StretchPassResult pass = run_in_stretches(source, own, false, read, sink, stretches, split);
+  if (split) {
+    if (!pass.ok && error) *error = pass.error;
+    return pass.own;
+  }
   LogStreamState state;
   LogReader reader(state);
   if (!reader.open_input(source, error)) return own;
   // Only packet 511 sets the own character, and it does so whatever the
   // boxes say, so the start values (which rewrite nothing) are enough.
-  const FilterSettings keep_all;
-  FieldCursor cursor;
-  while (!reader.input_ended()) {
-    reader.next_packet(cursor.pa);
-    if (cursor.pa.size() >= 4 && hex_to_integer(cursor.pa) == packet_id::kOwnCharacter) {
-      filter(cursor, keep_all, reader.server_port(), own);
-    }
-  }
+  filter_packets(reader, nullptr, FilterSettings{}, own, state);
   if (reader.read_failed() && error) *error = reader.read_error_text();
   return own;
 }

@@ -8,6 +8,7 @@
 
 #include "filter/filter_settings.h"
 #include "filter/packet_filter.h"
+#include "filter/stretch_pass.h"
 #include "log/log_stream.h"
 
 namespace torv {
@@ -26,11 +27,14 @@ using OutputFileFactory = std::function<std::unique_ptr<OutputFile>(const std::s
 // half-written target. Refuses a target that is the source, a symbolic link,
 // or an existing file that is not a regular file. own carries myid and
 // myname in and out, as the filter leaves them.
+// Large files are read in stretches on several threads (see stretch_pass.h).
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
-                         OwnCharacter& own, const OutputFileFactory& create = create_output_file);
+                         OwnCharacter& own, const OutputFileFactory& create = create_output_file,
+                         const StretchOptions& stretches = {});
 
 // What a render pass over the whole file leaves in myid and myname: the last
 // packet 511 that survives the filter, or 0 and "不明".
-OwnCharacter own_character_after_pass(const std::string& source, std::string* error);
+OwnCharacter own_character_after_pass(const std::string& source, std::string* error,
+                                      const StretchOptions& stretches = {});
 
 }  // namespace torv

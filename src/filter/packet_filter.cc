@@ -31,7 +31,7 @@ class Pass {
   bool privacy_off() const { return s_.off(box::kPrivacy); }
   void remove() { c_.pa.clear(); }
   void rewrite(std::int32_t p, std::u16string_view value) {
-    c_.pa = replace_string_field(c_.pa, p, value, c_.after_replace);
+    rewrite_string_field(c_.pa, p, value, c_.after_replace);
   }
   // Rewrites the string at po and goes on behind it.
   void rewrite_next(std::u16string_view value) {

@@ -15,6 +15,7 @@ namespace torv {
 struct OwnCharacter {
   std::int32_t myid = 0;
   std::u16string myname = u"不明";
+  bool operator==(const OwnCharacter&) const = default;
 };
 
 // Works on cursor.pa in place and returns it: unchanged, rewritten, or empty

@@ -1,5 +1,7 @@
 #include "log/field_rewrite.h"
 
+#include <algorithm>
+
 #include "log/codec.h"
 #include "log/hex.h"
 
@@ -15,13 +17,10 @@ std::string_view cut(std::string_view text, std::size_t from, std::size_t count 
 
 }  // namespace
 
-std::string replace_string_field(std::string_view text, std::int32_t p, std::u16string_view value,
-                                 std::int32_t& after_replace) {
+void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view value, std::int32_t& after_replace) {
   const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
   const std::size_t n = hex_to_byte(cut(text, at, 2));
-  std::string_view head = text.substr(0, at < text.size() ? at : text.size());
   std::string_view old_bytes = cut(text, at + 2, 2 * n);
-  std::string_view tail = cut(text, at + 2 + 2 * n);
 
   bool had_zero = false;
   for (std::size_t i = 0; i + 1 < old_bytes.size(); i += 2) {
@@ -37,17 +36,24 @@ std::string replace_string_field(std::string_view text, std::int32_t p, std::u16
     bytes += utf8_length(value[units]);
     ++units;
   }
-  std::string encoded = utf8_encode(value.substr(0, units));
-  if (had_zero) encoded.push_back('\0');
-  const std::size_t m = encoded.size();
+  std::string field = utf8_encode(value.substr(0, units));
+  if (had_zero) field.push_back('\0');
+  const std::size_t m = field.size();
+  std::string hex;
+  hex.reserve(2 + 2 * m);
+  append_byte_hex(hex, static_cast<std::uint8_t>(m));
+  append_bytes_hex(hex, field);
 
-  std::string out;
-  out.reserve(head.size() + 2 + 2 * m + tail.size());
-  out.append(head);
-  append_byte_hex(out, static_cast<std::uint8_t>(m));
-  append_bytes_hex(out, encoded);
-  out.append(tail);
+  const std::size_t head = std::min(at, text.size());
+  const std::size_t tail = std::min(at + 2 + 2 * n, text.size());
+  text.replace(head, tail - head, hex);
   after_replace = p + 2 + 2 * static_cast<std::int32_t>(m);
+}
+
+std::string replace_string_field(std::string_view text, std::int32_t p, std::u16string_view value,
+                                 std::int32_t& after_replace) {
+  std::string out(text);
+  rewrite_string_field(out, p, value, after_replace);
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include "log/log_stream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@ namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+constexpr std::size_t kReadPastStop = std::size_t{16} << 10;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -61,18 +64,37 @@ std::int16_t parse_server_port(std::string_view field2, bool& out_of_range) {
 
 LogReader::~LogReader() { close_input(); }
 
+bool LogReader::open_range(const std::string& path, std::uint64_t start, std::uint64_t stop, LineEnds ends,
+                           std::string* error) {
+  if (!open_input(path, error)) return false;
+  if (start > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(f_, static_cast<long>(start), SEEK_SET) != 0) {
+    if (error) *error = "cannot seek in the file";
+    close_input();
+    return false;
+  }
+  start_ = start;
+  stop_ = stop;
+  ends_ = ends;
+  return true;
+}
+
 bool LogReader::open_input(const std::string& path, std::string* error) {
   close_input();
   s_.line_prefix.clear();
   s_.drop_hex();
   s_.line_number = 0;
   s_.problems = {};
-  buf_.assign(kReadChunk, '\0');
+  if (buf_.size() != kReadChunk) {  // a reader opened again keeps its buffer
+    buf_.assign(kReadChunk, '\0');
+    buf_.shrink_to_fit();
+  }
   beg_ = end_ = 0;
   eof_ = read_error_ = false;
   read_error_text_.clear();
   ends_ = Ends::unknown;
   raw_number_ = consumed_ = 0;
+  start_ = 0;
+  stop_ = UINT64_MAX;
   has_pending_ = false;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
@@ -104,7 +126,16 @@ bool LogReader::fill() {
     beg_ = 0;
   }
   if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-  std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
+  std::size_t want = buf_.size() - end_;
+  // A stretch reader reads little past its stop: usually only the rest of a
+  // packet lies there.
+  std::uint64_t in_file = position() + (end_ - beg_);
+  if (stop_ != UINT64_MAX) {
+    std::uint64_t to_stop = in_file < stop_ ? stop_ - in_file : 0;
+    std::size_t cap = static_cast<std::size_t>(std::max<std::uint64_t>(to_stop, kReadPastStop));
+    want = std::min(want, cap);
+  }
+  std::size_t n = std::fread(buf_.data() + end_, 1, want, f_);
   if (n == 0) {
     if (std::ferror(f_)) {
       read_error_ = true;
@@ -138,6 +169,7 @@ bool LogReader::rest_of_file_has_cr(std::size_t from) {
 }
 
 bool LogReader::raw_line(std::string_view& line) {
+  if (at_stop()) return false;
   bool skipping = false;
   std::size_t scan = 0;  // bytes after beg_ known to hold no line end
   for (;;) {
@@ -186,6 +218,7 @@ bool LogReader::raw_line(std::string_view& line) {
         s_.record(raw_number_, "line longer than " + std::to_string(max_line_bytes) + " bytes; passed over");
         skipping = false;
         scan = 0;
+        if (at_stop()) return false;
         continue;
       }
       return true;
@@ -369,6 +402,7 @@ void LogWriter::open_output(OutputFile* file) {
   out_ = file;
   line_.clear();
   block_.clear();
+  drained_ = 0;
   failed_ = false;
 }
 
@@ -397,6 +431,7 @@ void LogWriter::flush_line() {
 }
 
 void LogWriter::drain() {
+  drained_ += block_.size();
   if (!block_.empty() && out_ && !failed_) {
     if (!out_->write(block_.data(), block_.size())) failed_ = true;
   }

@@ -69,6 +69,10 @@ struct LogStreamState {
 // Sets out_of_range when the number does not fit a signed 16-bit value.
 std::int16_t parse_server_port(std::string_view field2, bool& out_of_range);
 
+// How a file ends its lines: decided by the first CR or LF in it, and by
+// whether a file whose first line end is an LF holds any CR at all.
+enum class LineEnds { unknown, cr, lf };
+
 class LogReader {
  public:
   static constexpr std::size_t kDefaultMaxLineBytes = std::size_t{64} << 20;
@@ -80,6 +84,12 @@ class LogReader {
 
   // False with a reason when the file cannot be opened.
   bool open_input(const std::string& path, std::string* error = nullptr);
+  // Reads the stretch of the file that begins at the line start `start` as
+  // if it were a file of its own, with line ends already known. It ends at
+  // the first line start at or after `stop` where no packet is left open, so
+  // a packet across `stop` is completed from the lines behind it.
+  bool open_range(const std::string& path, std::uint64_t start, std::uint64_t stop, LineEnds ends,
+                  std::string* error = nullptr);
   // True when the hex buffer is empty and no further line carries hex text.
   bool input_ended();
   // The next packet text into pa. False when no packet could be cut (a
@@ -95,12 +105,18 @@ class LogReader {
   bool read_failed() const { return read_error_; }
   const std::string& read_error_text() const { return read_error_text_; }
   std::uint64_t bytes_consumed() const { return consumed_; }
+  // File offset of the next line to read.
+  std::uint64_t position() const { return start_ + consumed_; }
+  // Lines read so far, passed-over ones included.
+  std::uint64_t lines_read() const { return raw_number_; }
+  // True when a stretch reader ended at its stop rather than at the file's end.
+  bool ended_at_stop() const { return at_stop(); }
   std::uint64_t file_size() const { return file_size_; }
 
   std::size_t max_line_bytes = kDefaultMaxLineBytes;
 
  private:
-  enum class Ends { unknown, cr, lf };
+  using Ends = LineEnds;
   // Views into buf_, valid until the buffer is next filled.
   struct Line {
     std::string_view prefix;
@@ -110,6 +126,7 @@ class LogReader {
   };
 
   bool raw_line(std::string_view& line);
+  bool at_stop() const { return s_.hex.empty() && position() >= stop_; }
   bool fill();
   bool rest_of_file_has_cr(std::size_t from);
   bool fetch(Line& line);
@@ -126,6 +143,8 @@ class LogReader {
   std::uint64_t raw_number_ = 0;
   std::uint64_t consumed_ = 0;
   std::uint64_t file_size_ = 0;
+  std::uint64_t start_ = 0;
+  std::uint64_t stop_ = UINT64_MAX;
   bool has_pending_ = false;
   bool pending_checked_ = false;
   Line pending_;
@@ -138,6 +157,21 @@ struct OutputFile {
   // Flushes to the device; false when any write failed.
   virtual bool close() = 0;
   virtual std::string error() const = 0;
+};
+
+// Collects the bytes in memory.
+class StringOutputFile final : public OutputFile {
+ public:
+  explicit StringOutputFile(std::string& bytes) : bytes_(bytes) {}
+  bool write(const char* data, std::size_t size) override {
+    bytes_.append(data, size);
+    return true;
+  }
+  bool close() override { return true; }
+  std::string error() const override { return {}; }
+
+ private:
+  std::string& bytes_;
 };
 
 // Creates path exclusively (it must not exist yet).
@@ -158,6 +192,8 @@ class LogWriter {
   // Writes what is pending and closes; false when anything failed to write.
   bool close_output();
   std::string error() const;
+  // Bytes of whole lines written so far.
+  std::uint64_t bytes_out() const { return drained_ + block_.size(); }
 
  private:
   void drain();
@@ -166,6 +202,7 @@ class LogWriter {
   OutputFile* out_ = nullptr;
   std::string line_;   // output buffer of the current line
   std::string block_;  // whole lines waiting to go to the file
+  std::uint64_t drained_ = 0;
   bool failed_ = false;
 };
 

@@ -1,0 +1,196 @@
+#include "filter/stretch_pass.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "log/line_starts.h"
+
+namespace torv {
+namespace {
+
+constexpr unsigned kMaxThreads = 8;
+
+unsigned thread_count(const StretchOptions& o) {
+  if (o.threads) return o.threads;
+  unsigned n = std::thread::hardware_concurrency();
+  return std::clamp(n, 1u, kMaxThreads);
+}
+
+struct Slot {
+  bool done = false;
+  std::optional<std::uint64_t> start;
+  OwnCharacter own_in;
+  Stretch stretch;
+};
+
+class Pass {
+ public:
+  Pass(const std::string& path, std::uint64_t size, LineEnds ends, const OwnCharacter& own_in, bool own_matters,
+       const StretchReader& read, const StretchOptions& o, unsigned threads)
+      : path_(path), size_(size), ends_(ends), own_matters_(own_matters), read_(read), region_(o.region_bytes),
+        regions_((size + o.region_bytes - 1) / o.region_bytes), window_(threads + 2), slots_(window_),
+        guess_(own_in) {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  }
+  ~Pass() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      quit_ = true;
+    }
+    wake_workers_.notify_all();
+    for (auto& t : workers_) t.join();
+  }
+
+  StretchPassResult stitch(const OwnCharacter& own_in, const StretchSink& sink);
+
+ private:
+  std::uint64_t stop_of(std::uint64_t region) const {
+    std::uint64_t next = (region + 1) * region_;
+    return next >= size_ ? UINT64_MAX : next;
+  }
+  void work();
+  // The stretch read from `at` as if it had begun with `own`: only the part
+  // before it set the own character itself is read again.
+  std::optional<Stretch> with_own(Stretch s, std::uint64_t at, const OwnCharacter& own);
+  // Waits for region j's stretch and frees its slot once taken.
+  Slot take(std::uint64_t j);
+
+  const std::string& path_;
+  std::uint64_t size_;
+  LineEnds ends_;
+  bool own_matters_;
+  const StretchReader& read_;
+  std::uint64_t region_;
+  std::uint64_t regions_;
+  std::uint64_t window_;
+  std::vector<Slot> slots_;
+
+  std::mutex m_;
+  std::condition_variable wake_workers_, wake_stitcher_;
+  std::uint64_t next_job_ = 0;
+  std::uint64_t taken_ = 0;  // regions below this are consumed
+  bool quit_ = false;
+  OwnCharacter guess_;
+  std::vector<std::thread> workers_;
+};
+
+void Pass::work() {
+  for (;;) {
+    std::uint64_t j;
+    OwnCharacter guess;
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      wake_workers_.wait(lock, [&] { return quit_ || (next_job_ < regions_ && next_job_ < taken_ + window_); });
+      if (quit_) return;
+      j = next_job_++;
+      guess = guess_;
+    }
+    Slot slot;
+    slot.start = first_line_start(path_, j * region_, std::min((j + 1) * region_, size_), ends_);
+    if (slot.start) slot.stretch = read_(*slot.start, stop_of(j), ends_, guess);
+    slot.own_in = std::move(guess);
+    slot.done = true;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      slots_[j % window_] = std::move(slot);
+    }
+    wake_stitcher_.notify_all();
+  }
+}
+
+Slot Pass::take(std::uint64_t j) {
+  Slot slot;
+  {
+    std::unique_lock<std::mutex> lock(m_);
+    Slot& s = slots_[j % window_];
+    wake_stitcher_.wait(lock, [&] { return s.done; });
+    slot = std::move(s);
+    s = Slot{};
+    taken_ = j + 1;
+  }
+  wake_workers_.notify_all();
+  return slot;
+}
+
+std::optional<Stretch> Pass::with_own(Stretch s, std::uint64_t at, const OwnCharacter& own) {
+  if (!s.ok || !s.own_free || s.problems.kept.size() >= ProblemLog::kKept) return std::nullopt;
+  const Stretch::OwnFree& free = *s.own_free;
+  Stretch head = read_(at, free.offset, ends_, own);
+  if (!head.ok || head.end != free.offset || head.lines != free.lines) return std::nullopt;
+  head.output.append(s.output, free.output_bytes);
+  for (std::size_t i = free.problems_kept; i < s.problems.kept.size(); ++i) {
+    head.problems.kept.push_back(std::move(s.problems.kept[i]));
+  }
+  head.problems.total += s.problems.total - free.problems_total;
+  head.end = s.end;
+  head.at_eof = s.at_eof;
+  head.lines = s.lines;
+  head.own = std::move(s.own);
+  head.own_set = true;
+  return head;
+}
+
+StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& sink) {
+  StretchPassResult result;
+  result.own = own_in;
+  std::uint64_t at = 0;     // line start where the accepted text ends
+  std::uint64_t lines = 0;  // lines accepted so far
+  std::uint64_t next = 0;   // next region whose slot has not been taken
+  for (;;) {
+    std::uint64_t region = at / region_;
+    std::optional<Stretch> accepted;
+    if (region < regions_) {
+      // Stretches of regions behind `at` were overtaken by a reread.
+      while (next < region) take(next++);
+      Slot slot = take(next++);
+      if (slot.start == at) {
+        if (!own_matters_ || slot.own_in == result.own) accepted = std::move(slot.stretch);
+        else accepted = with_own(std::move(slot.stretch), at, result.own);
+      }
+    }
+    if (!accepted) accepted = read_(at, region < regions_ ? stop_of(region) : UINT64_MAX, ends_, result.own);
+    Stretch& s = *accepted;
+    if (!s.ok) {
+      result.ok = false;
+      result.error = s.error;
+      return result;
+    }
+    if (!sink(s.output)) {
+      result.ok = false;
+      return result;
+    }
+    result.problems.append(s.problems, lines);
+    lines += s.lines;
+    if (s.own_set) {
+      result.own = s.own;
+      std::lock_guard<std::mutex> lock(m_);
+      guess_ = result.own;
+    }
+    at = s.end;
+    if (s.at_eof) return result;
+  }
+}
+
+}  // namespace
+
+StretchPassResult run_in_stretches(const std::string& path, const OwnCharacter& own_in, bool own_changes_output,
+                                   const StretchReader& read, const StretchSink& sink, const StretchOptions& options,
+                                   bool& used) {
+  used = false;
+  unsigned threads = thread_count(options);
+  std::error_code ec;
+  std::uint64_t size = std::filesystem::file_size(path, ec);
+  if (ec || threads < 2 || options.region_bytes == 0 || size < 2 * options.region_bytes) return {};
+  LineEnds ends = detect_line_ends(path);
+  if (ends == LineEnds::unknown) return {};
+  used = true;
+  Pass pass(path, size, ends, own_in, own_changes_output, read, options, threads);
+  return pass.stitch(own_in, sink);
+}
+
+}  // namespace torv

@@ -1,0 +1,74 @@
+// One pass over a log, read in stretches on several threads, with the result
+// of a single pass from the start.
+//
+// The file is cut into regions of region_bytes. The stretch of region j
+// starts at the first line start inside it and ends at the first line start
+// at or after region j + 1 where no packet is left open. A stretch is read as
+// if the file began there: no open packet and an assumed own character (the
+// one known when its reading began). The stitcher takes the stretches in file
+// order and accepts one only when the accepted text so far ends exactly where
+// it begins, and, where the own name changes the output, its assumed own
+// character was the true one; otherwise it reads that part again itself from
+// the true state. Each byte is read at most twice, and memory holds at most
+// a window of stretches.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "filter/packet_filter.h"
+#include "log/log_stream.h"
+
+namespace torv {
+
+struct StretchOptions {
+  unsigned threads = 0;  // 0: one per core, at most 8
+  std::uint64_t region_bytes = std::uint64_t{1} << 20;
+};
+
+// What reading one stretch yields; line numbers count from its first line.
+struct Stretch {
+  bool ok = true;
+  std::string error;
+  std::uint64_t end = 0;    // offset of the line start where it ended
+  bool at_eof = false;      // ended at the end of the file, not at its stop
+  std::uint64_t lines = 0;  // lines read, passed-over ones included
+  ProblemLog problems;
+  std::string output;
+  OwnCharacter own;  // as the stretch left it
+  bool own_set = false;  // a packet 511 set it
+
+  // The first line start behind the first packet 511: from there on the
+  // output no longer depends on the own character the stretch began with.
+  struct OwnFree {
+    std::uint64_t offset = 0;
+    std::uint64_t output_bytes = 0;
+    std::uint64_t lines = 0;
+    std::uint64_t problems_total = 0;
+    std::size_t problems_kept = 0;
+  };
+  std::optional<OwnFree> own_free;
+};
+
+// Reads the stretch from line start `start` to `stop` (see LogReader::open_range).
+using StretchReader = std::function<Stretch(std::uint64_t start, std::uint64_t stop, LineEnds ends,
+                                            const OwnCharacter& own_in)>;
+// Takes the output of each accepted stretch in file order; false stops the pass.
+using StretchSink = std::function<bool(const std::string& output)>;
+
+struct StretchPassResult {
+  bool ok = true;
+  std::string error;
+  ProblemLog problems;
+  OwnCharacter own;
+};
+
+// False in `used` when the file is too small or has no line ends to split
+// at, or one thread is all there is; nothing is read then.
+StretchPassResult run_in_stretches(const std::string& path, const OwnCharacter& own_in, bool own_changes_output,
+                                   const StretchReader& read, const StretchSink& sink, const StretchOptions& options,
+                                   bool& used);
+
+}  // namespace torv
