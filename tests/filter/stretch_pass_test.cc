@@ -1,0 +1,104 @@
+// A save read in stretches on several threads must give, byte for byte, what
+// one pass from the start gives: the same file, the same problems on the same
+// lines, the same own character. Tiny regions put stretch ends everywhere,
+// inside packets that cross lines and next to every kind of broken line.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "filter/filtered_save.h"
+#include "log_generator.h"
+#include "support/temp_dir.h"
+
+namespace torv {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+struct Saved {
+  bool ok = false;
+  std::string bytes;
+  std::vector<std::pair<std::uint64_t, std::string>> problems;
+  std::uint64_t problem_total = 0;
+  OwnCharacter own;
+};
+
+Saved save(const TempDir& dir, const FilterSettings& s, const OwnCharacter& own_in, const StretchOptions& o) {
+  std::string target = dir.path(o.threads == 1 ? "one.log" : "split.log");
+  std::remove(target.c_str());
+  Saved out;
+  out.own = own_in;
+  SaveResult r = save_filtered(dir.path("in.log"), target, s, out.own, create_output_file, o);
+  out.ok = r.ok;
+  out.bytes = read_file(target);
+  for (const auto& p : r.problems.kept) out.problems.emplace_back(p.line, p.what);
+  out.problem_total = r.problems.total;
+  return out;
+}
+
+// Damage of the kinds real files show, at random places.
+std::string damaged(std::string log, std::mt19937& rng, int kind) {
+  auto at = [&] { return log.empty() ? 0 : static_cast<std::size_t>(rng() % log.size()); };
+  switch (kind) {
+    case 0: return log;
+    case 1:  // lone CR line ends
+      for (std::size_t i = log.find("\r\n"); i != std::string::npos; i = log.find("\r\n", i)) log.erase(i + 1, 1);
+      return log;
+    case 2:  // cut off anywhere, inside a packet most likely
+      return log.substr(0, at());
+    case 3:  // broken lines in between
+      for (int i = 0; i < 20; ++i) {
+        const char* junk[] = {"\r\n", "no spaces here\r\n", "a b:1 c \r\n", "a b:7 c 8001FFFF\r\n", "x y z 00"};
+        std::size_t p = log.find("\r\n", at());
+        if (p != std::string::npos) log.insert(p + 2, junk[rng() % 5]);
+      }
+      return log;
+    default:  // stray bytes: odd hex, non-hex, an LF inside a line
+      for (int i = 0; i < 20; ++i) log.insert(at(), 1, "G\n0z"[rng() % 4]);
+      return log;
+  }
+}
+
+TEST(StretchPassTest, SplitSaveEqualsOnePass) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    gen::Options g;
+    g.seed = static_cast<std::uint64_t>(round) + 100;
+    g.lines = 300;
+    g.mix = round % 2 ? gen::Mix::full : gen::Mix::bench;
+    g.line_feed_only = round % 7 == 3;
+    std::string log = damaged(gen::generate_text(g), rng, g.line_feed_only ? 0 : round % 5);
+    write_file(dir.path("in.log"), log);
+
+    FilterSettings s;
+    for (auto& v : s.value) v = static_cast<int>(rng() % 2);
+    if (round % 4 == 0) s = FilterSettings{};
+    if (round % 4 == 1) s.value[box::kPrivacy] = s.value[box::kOwnName] = 0;
+    OwnCharacter own_in;
+    if (round % 3 == 0) own_in = OwnCharacter{77, u"ソラ"};
+
+    StretchOptions split;
+    split.threads = 2 + static_cast<unsigned>(rng() % 4);
+    split.region_bytes = 16 + rng() % 1500;
+    const Saved one = save(dir, s, own_in, StretchOptions{1, split.region_bytes});
+    const Saved many = save(dir, s, own_in, split);
+    ASSERT_TRUE(one.ok);
+    ASSERT_TRUE(many.ok);
+    EXPECT_EQ(many.bytes, one.bytes);
+    EXPECT_EQ(many.problems, one.problems);
+    EXPECT_EQ(many.problem_total, one.problem_total);
+    EXPECT_EQ(many.own, one.own);
+    EXPECT_EQ(read_file(dir.path("in.log")), log);
+
+    std::string e1, e2;
+    EXPECT_EQ(own_character_after_pass(dir.path("in.log"), &e2, split),
+              own_character_after_pass(dir.path("in.log"), &e1, StretchOptions{1, split.region_bytes}));
+  }
+}
+
+}  // namespace
+}  // namespace torv
