@@ -147,7 +147,7 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
     return read_stretch(source, &settings, start, stop, ends, own_in);
   };
-  auto sink = [&](const std::string& bytes) { return written = file->write(bytes.data(), bytes.size()); };
+  auto sink = [&](const std::string& bytes, std::uint64_t) { return written = file->write(bytes.data(), bytes.size()); };
   StretchPassResult pass = run_in_stretches(source, own, settings.off(box::kOwnName), read, sink, stretches, split);
   if (split) {
     read_ok = pass.ok || !written;
@@ -199,7 +199,7 @@ OwnCharacter own_character_after_pass(const std::string& source, std::string* er
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
     return read_stretch(source, nullptr, start, stop, ends, own_in);
   };
-  auto sink = [](const std::string&) { return true; };
+  auto sink = [](const std::string&, std::uint64_t) { return true; };
   StretchPassResult pass = run_in_stretches(source, own, false, read, sink, stretches, split);
   if (split) {
     if (!pass.ok && error) *error = pass.error;

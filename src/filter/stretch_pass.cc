@@ -160,7 +160,7 @@ StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& si
       result.error = s.error;
       return result;
     }
-    if (!sink(s.output)) {
+    if (!sink(s.output, s.end)) {
       result.ok = false;
       return result;
     }

@@ -55,8 +55,9 @@ struct Stretch {
 // Reads the stretch from line start `start` to `stop` (see LogReader::open_range).
 using StretchReader = std::function<Stretch(std::uint64_t start, std::uint64_t stop, LineEnds ends,
                                             const OwnCharacter& own_in)>;
-// Takes the output of each accepted stretch in file order; false stops the pass.
-using StretchSink = std::function<bool(const std::string& output)>;
+// Takes the output of each accepted stretch in file order, with the offset
+// where the stretch ended; false stops the pass.
+using StretchSink = std::function<bool(const std::string& output, std::uint64_t end)>;
 
 struct StretchPassResult {
   bool ok = true;

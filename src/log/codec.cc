@@ -12,28 +12,29 @@ char16_t utf8_decode_char(std::string_view s) {
   }
 }
 
-std::u16string utf8_decode(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+void utf8_decode_append(std::string_view bytes, std::u16string& out) {
   const std::size_t n = bytes.size();
+  const std::size_t old = out.size();
+  out.resize(old + n);  // never more code units than bytes
+  char16_t* w = out.data() + old;
   std::size_t pos = 0;
   auto at = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
   while (pos < n) {
     unsigned lead = at(pos);
     ++pos;
     if (lead < 0x80) {
-      out.push_back(static_cast<char16_t>(lead));
+      *w++ = static_cast<char16_t>(lead);
       continue;
     }
     if (lead < 0xC0) {  // stray continuation byte: a space, and the next byte is skipped
       ++pos;
-      out.push_back(u' ');
+      *w++ = u' ';
       continue;
     }
     if (lead >= 0xC2 && lead <= 0xEF) {
       std::size_t further = lead <= 0xDF ? 1 : 2;
       if (pos + further > n) {  // sequence cut short by the end of the field
-        out.push_back(u'?');
+        *w++ = u'?';
         break;
       }
       unsigned d = at(pos);
@@ -46,15 +47,21 @@ std::u16string utf8_decode(std::string_view bytes) {
         else if (lead == 0xEF) ok = d >= 0x80 && d <= 0xBF && e >= 0x80 && e <= 0xBF;
         else ok = d >= 0x80 && e >= 0x80;
       }
-      out.push_back(ok ? utf8_decode_char(bytes.substr(pos - 1, 1 + further)) : u'?');
+      *w++ = ok ? utf8_decode_char(bytes.substr(pos - 1, 1 + further)) : u'?';
       pos += further;
       continue;
     }
     if (lead >= 0xF0 && lead <= 0xF7) pos += 3;
     else if (lead >= 0xF8 && lead <= 0xFB) pos += 4;
     else if (lead == 0xFC || lead == 0xFD) pos += 5;
-    out.push_back(u'?');  // C0, C1, FE, FF and the long forms
+    *w++ = u'?';  // C0, C1, FE, FF and the long forms
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
+}
+
+std::u16string utf8_decode(std::string_view bytes) {
+  std::u16string out;
+  utf8_decode_append(bytes, out);
   return out;
 }
 

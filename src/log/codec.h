@@ -9,6 +9,7 @@
 namespace torv {
 
 std::u16string utf8_decode(std::string_view bytes);
+void utf8_decode_append(std::string_view bytes, std::u16string& out);
 // One sequence of 1 to 3 bytes; any other length gives '?'.
 char16_t utf8_decode_char(std::string_view sequence);
 // Each code unit on its own, surrogates included (three bytes each).

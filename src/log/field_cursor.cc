@@ -33,17 +33,32 @@ std::int32_t FieldCursor::get_dword() {
   return v;
 }
 
-std::u16string FieldCursor::get_str() {
+void FieldCursor::append_str(std::u16string& out) {
   std::int32_t n = get_byte();
   char bytes[255];
   std::size_t count = 0;
-  for (std::int32_t i = 0; i < n; ++i) {
-    auto b = hex_to_byte(field_at(pa, po + 2 * i, 2));
-    if (b == 0) break;
-    bytes[count++] = static_cast<char>(b);
+  if (po >= 1 && static_cast<std::size_t>(po - 1) + 2 * static_cast<std::size_t>(n) <= pa.size()) {
+    const char* hex = pa.data() + (po - 1);  // the whole field is there: no bounds per byte
+    for (std::int32_t i = 0; i < n; ++i, hex += 2) {
+      auto b = hex_to_byte(std::string_view(hex, 2));
+      if (b == 0) break;
+      bytes[count++] = static_cast<char>(b);
+    }
+  } else {
+    for (std::int32_t i = 0; i < n; ++i) {
+      auto b = hex_to_byte(field_at(pa, po + 2 * i, 2));
+      if (b == 0) break;
+      bytes[count++] = static_cast<char>(b);
+    }
   }
   po += 2 * n;
-  return utf8_decode(std::string_view(bytes, count));
+  utf8_decode_append(std::string_view(bytes, count), out);
+}
+
+std::u16string FieldCursor::get_str() {
+  std::u16string s;
+  append_str(s);
+  return s;
 }
 
 }  // namespace torv

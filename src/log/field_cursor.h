@@ -27,6 +27,8 @@ struct FieldCursor {
   // A length byte N and N bytes of UTF-8; the text ends at the first zero
   // byte, but po always moves past all 1 + N bytes.
   std::u16string get_str();
+  // get_str appended to out.
+  void append_str(std::u16string& out);
 
   void skip_bytes(std::int32_t n) { po += 2 * n; }
   // Starts reading a packet: po at 1, the packet id read.

@@ -12,13 +12,25 @@ std::u16string_view job_code(std::uint8_t job) {
 
 namespace {
 
-// label + name + separator + message + CR LF
-void line(std::u16string& out, std::u16string_view label, std::u16string_view name, std::u16string_view sep,
-          std::u16string_view message) {
+// Fields are appended straight from the packet: they come in the order they
+// are shown.
+
+// label + fixed name + separator + message field + CR LF
+void said(std::u16string& out, FieldCursor& c, std::u16string_view label, std::u16string_view name,
+          std::u16string_view sep) {
   out += label;
   out += name;
   out += sep;
-  out += message;
+  c.append_str(out);
+  out += kLineEnd;
+}
+
+// label + speaker field + separator + message field + CR LF
+void heard(std::u16string& out, FieldCursor& c, std::u16string_view label, std::u16string_view sep) {
+  out += label;
+  c.append_str(out);
+  out += sep;
+  c.append_str(out);
   out += kLineEnd;
 }
 
@@ -29,72 +41,67 @@ void chat_section(std::int16_t packet, RenderState& st, std::u16string& out) {
   switch (packet) {
     case id::kSystemMessage00BF:
       c.get_dword();
-      return line(out, u" r (シ-00BF) ", u"", u"", c.get_str());
+      return said(out, c, u" r (シ-00BF) ", u"", u"");
     case id::kSystemMessage03ED:
-      return line(out, u" r (シ-03ED) ", u"", u"", c.get_str());
+      return said(out, c, u" r (シ-03ED) ", u"", u"");
     case id::kOpenChatSent:
-      return line(out, u" s (オ) ", st.dpname, u" : ", c.get_str());
+      return said(out, c, u" s (オ) ", st.dpname, u" : ");
     case id::kOpenChatReceived: {
       std::int32_t speaker = c.get_dword();
-      std::u16string message = c.get_str();
-      if (speaker == -1) return line(out, u" r (オ-1) ", u"", u"", message);
-      if (speaker == 0) return line(out, u" r (オ-0) ", u"", u"", message);
+      if (speaker == -1) return said(out, c, u" r (オ-1) ", u"", u"");
+      if (speaker == 0) return said(out, c, u" r (オ-0) ", u"", u"");
       out += u" r (オ) ";
       st.directory.append_speaker_label(out, speaker);
-      out += message;
+      c.append_str(out);
       out += kLineEnd;
       return;
     }
     case id::kChatRoomSent:
       c.get_str();
-      return line(out, u" s (チ) ", st.dpname, u" : ", c.get_str());
+      return said(out, c, u" s (チ) ", st.dpname, u" : ");
     case id::kChatRoomReceived: {
-      std::u16string speaker = c.get_str();
-      std::u16string message = c.get_str();
-      if (speaker.empty() && message.empty()) return;
-      return line(out, u" r (チ) ", speaker, u" : ", message);
+      const std::size_t mark = out.size();
+      out += u" r (チ) ";
+      const std::size_t before = out.size();
+      c.append_str(out);
+      const bool no_speaker = out.size() == before;
+      out += u" : ";
+      const std::size_t after = out.size();
+      c.append_str(out);
+      if (no_speaker && out.size() == after) {  // nothing to show
+        out.resize(mark);
+        return;
+      }
+      out += kLineEnd;
+      return;
     }
     case id::kRingChatSent:
       c.get_str();
-      return line(out, u" s (リ) ", st.dpname, u" : ", c.get_str());
-    case id::kRingChatReceived: {
-      std::u16string speaker = c.get_str();
-      return line(out, u" r (リ) ", speaker, u" : ", c.get_str());
-    }
+      return said(out, c, u" s (リ) ", st.dpname, u" : ");
+    case id::kRingChatReceived: return heard(out, c, u" r (リ) ", u" : ");
     case id::kPartyChatSent:
       c.get_str();
-      return line(out, u" s (パ) ", st.dpname, u" : ", c.get_str());
-    case id::kPartyChatReceived: {
-      std::u16string speaker = c.get_str();
-      return line(out, u" r (パ) ", speaker, u" ", c.get_str());
-    }
-    case id::kWhisperSent: {
-      std::u16string partner = c.get_str();
-      return line(out, u" s (ウ) to ", partner, u" ", c.get_str());
-    }
-    case id::kWhisperReceived: {
-      std::u16string partner = c.get_str();
-      return line(out, u" r (ウ) from ", partner, u" ", c.get_str());
-    }
+      return said(out, c, u" s (パ) ", st.dpname, u" : ");
+    case id::kPartyChatReceived: return heard(out, c, u" r (パ) ", u" ");
+    case id::kWhisperSent: return heard(out, c, u" s (ウ) to ", u" ");
+    case id::kWhisperReceived: return heard(out, c, u" r (ウ) from ", u" ");
     case id::kWhisperNotFound:
       c.get_dword();
-      return line(out, u" r (ウ) ", c.get_str(), u"さんを見つけられませんでした。", u"");
-    case id::kShoutReceived: {
-      std::u16string speaker = c.get_str();
-      return line(out, u" r (大) ", speaker, u" : ", c.get_str());
-    }
+      out += u" r (ウ) ";
+      c.append_str(out);
+      out += u"さんを見つけられませんでした。";
+      out += kLineEnd;
+      return;
+    case id::kShoutReceived: return heard(out, c, u" r (大) ", u" : ");
     case id::kJobChatSent: {
-      std::u16string label(u" s (職) ");
-      label += job_code(c.get_byte());
-      label += u" ";
-      return line(out, label, st.dpname, u" : ", c.get_str());
+      out += u" s (職) ";
+      out += job_code(c.get_byte());
+      return said(out, c, u" ", st.dpname, u" : ");
     }
     case id::kJobChatReceived: {
-      std::u16string label(u" r (職) ");
-      label += job_code(c.get_byte());
-      label += u" ";
-      std::u16string speaker = c.get_str();
-      return line(out, label, speaker, u" : ", c.get_str());
+      out += u" r (職) ";
+      out += job_code(c.get_byte());
+      return heard(out, c, u" ", u" : ");
     }
     default:
       return;

@@ -1,6 +1,11 @@
 #include "render/render_pass.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "filter/stretch_pass.h"
 #include "log/hex.h"
+#include "log/packet_ids.h"
 #include "render/number_text.h"
 #include "render/sections.h"
 
@@ -26,49 +31,196 @@ std::u16string page_header(std::u16string_view path) {
   return h;
 }
 
+// The filtered packets of a stretch, as records for the rendering thread:
+//   'O' myid(4) units(4) myname(2 each)   packet 511 set the own character
+//   'P' port(2) size(4) pa                 a packet to show
+//   'S'                                    a packet read and not shown
+// Every packet read leaves a record, since the page check runs before each.
+template <class T>
+void put(std::string& out, T v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+T take(const char*& p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  p += sizeof v;
+  return v;
+}
+
+bool too_long(const std::string& pa) { return pa.size() > 2 * LogWriter::kMaxPacketBytes; }
+
+void record_too_long(LogStreamState& state, const std::string& pa) {
+  // The save cannot frame it either; show what the saved file will hold.
+  state.record(state.line_number,
+               "packet " + std::to_string(hex_to_integer(pa)) + " too long to frame after masking; left out");
+}
+
+Stretch read_stretch(const std::string& path, const FilterSettings& settings, std::size_t max_line_bytes,
+                     std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
+  Stretch out;
+  out.own = own_in;
+  LogStreamState state;
+  LogReader reader(state);
+  reader.max_line_bytes = max_line_bytes;
+  if (!reader.open_range(path, start, stop, ends, &out.error)) {
+    out.ok = false;
+    return out;
+  }
+  if (stop != UINT64_MAX && stop > start) out.output.reserve(static_cast<std::size_t>(stop - start));
+  FieldCursor c;
+  while (!reader.input_ended()) {
+    reader.next_packet(c.pa);
+    const bool own_packet = c.pa.size() >= 4 && hex_to_integer(c.pa) == packet_id::kOwnCharacter;
+    filter(c, settings, reader.server_port(), out.own);
+    if (own_packet) {
+      out.own_set = true;
+      out.output.push_back('O');
+      put<std::int32_t>(out.output, out.own.myid);
+      put<std::uint32_t>(out.output, static_cast<std::uint32_t>(out.own.myname.size()));
+      out.output.append(reinterpret_cast<const char*>(out.own.myname.data()), 2 * out.own.myname.size());
+    }
+    if (c.pa.empty() || too_long(c.pa)) {
+      if (!c.pa.empty()) record_too_long(state, c.pa);
+      out.output.push_back('S');
+    } else {
+      out.output.push_back('P');
+      put<std::int16_t>(out.output, reader.server_port());
+      put<std::uint32_t>(out.output, static_cast<std::uint32_t>(c.pa.size()));
+      out.output.append(c.pa);
+    }
+    if (out.own_set && !out.own_free && state.hex_empty()) {
+      out.own_free = Stretch::OwnFree{reader.position(), out.output.size(), reader.lines_read(),
+                                      state.problems.total, state.problems.kept.size()};
+    }
+  }
+  if (reader.read_failed()) {
+    out.ok = false;
+    out.error = reader.read_error_text();
+  }
+  out.end = reader.position();
+  out.at_eof = !reader.ended_at_stop();
+  out.lines = reader.lines_read();
+  out.problems = std::move(state.problems);
+  return out;
+}
+
+class Renderer {
+ public:
+  Renderer(View view, RenderState& st, std::u16string head) : view_(view), st_(st), head_(std::move(head)) {
+    st_.pages.page.push_back(head_);
+  }
+
+  // Before every packet read, shown or not.
+  void page_check() {
+    if (st_.pages.page.back().size() * 2 >= kPageLimitBytes) {
+      st_.pages.page.push_back(head_);
+      st_.pages.page.back().reserve(kPageLimitBytes / 2 + kPageSlack);
+      ++st_.pages.count;
+    }
+  }
+
+  // The packet in st.cursor.pa, through the filter already.
+  void show(std::int16_t port) {
+    ++kept_;
+    std::int16_t id = st_.cursor.begin();
+    std::u16string& out = st_.pages.page.back();
+    directory_pre_pass(id, st_, view_, out);
+    switch (view_) {
+      case View::chat: chat_section(id, st_, out); break;
+      case View::event: event_section(id, st_, out); break;
+      case View::privacy: privacy_section(id, st_, port, out); break;
+      case View::name: name_section(id, st_, out); break;
+    }
+  }
+
+  void show_records(const std::string& records) {
+    const char* p = records.data();
+    const char* end = p + records.size();
+    while (p < end) {
+      char kind = *p++;
+      if (kind == 'O') {
+        st_.own.myid = take<std::int32_t>(p);
+        auto units = take<std::uint32_t>(p);
+        st_.own.myname.resize(units);
+        std::memcpy(st_.own.myname.data(), p, 2 * std::size_t{units});
+        p += 2 * std::size_t{units};
+        continue;
+      }
+      page_check();
+      if (kind == 'S') continue;
+      auto port = take<std::int16_t>(p);
+      auto size = take<std::uint32_t>(p);
+      st_.cursor.pa.assign(p, size);
+      p += size;
+      show(port);
+    }
+  }
+
+  std::uint64_t kept() const { return kept_; }
+
+ private:
+  // A page may run past the limit by the text of one packet.
+  static constexpr std::size_t kPageSlack = 2048;
+
+  View view_;
+  RenderState& st_;
+  std::u16string head_;
+  std::uint64_t kept_ = 0;
+};
+
 }  // namespace
 
 RenderResult render_log(const std::string& path, std::u16string_view header, View view,
                         const FilterSettings& settings, RenderState& st, const RenderProgress& progress,
-                        std::size_t max_line_bytes) {
+                        std::size_t max_line_bytes, const StretchOptions& stretches) {
   RenderResult result;
   reset(st);
-  const std::u16string head = page_header(header);
-  st.pages.page.push_back(head);
+  Renderer renderer(view, st, page_header(header));
 
   LogStreamState state;
   LogReader reader(state);
   reader.max_line_bytes = max_line_bytes;
   if (!reader.open_input(path, &result.reason)) return result;
+  const std::uint64_t size = reader.file_size();
+
+  // Reading and filtering run on other threads; the views need every packet
+  // in order, so they run here.
+  bool split = false;
+  auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
+    return read_stretch(path, settings, max_line_bytes, start, stop, ends, own_in);
+  };
+  auto sink = [&](const std::string& records, std::uint64_t end) {
+    renderer.show_records(records);
+    if (progress) progress(std::min(end, size), size);
+    return true;
+  };
+  StretchPassResult pass = run_in_stretches(path, st.own, settings.off(box::kOwnName), read, sink, stretches, split);
+  if (split) {
+    reader.close_input();
+    result.ok = pass.ok;
+    result.reason = pass.error;
+    result.problems = std::move(pass.problems);
+    result.kept = renderer.kept();
+    st.own = pass.own;
+    return result;
+  }
 
   FieldCursor& c = st.cursor;
   std::uint64_t packets = 0;
   while (!reader.input_ended()) {
-    if (st.pages.page.back().size() * 2 >= kPageLimitBytes) {
-      st.pages.page.push_back(head);
-      ++st.pages.count;
-    }
+    renderer.page_check();
     reader.next_packet(c.pa);
     filter(c, settings, reader.server_port(), st.own);
     if (progress && (++packets & 0x3FFF) == 0) progress(reader.bytes_consumed(), reader.file_size());
     if (c.pa.empty()) continue;
-    if (c.pa.size() > 2 * LogWriter::kMaxPacketBytes) {
-      // The save cannot frame it either; show what the saved file will hold.
-      state.record(state.line_number, "packet " + std::to_string(hex_to_integer(c.pa)) +
-                                          " too long to frame after masking; left out");
+    if (too_long(c.pa)) {
+      record_too_long(state, c.pa);
       continue;
     }
-    ++result.kept;
-    std::int16_t id = c.begin();
-    std::u16string& out = st.pages.page.back();
-    directory_pre_pass(id, st, view, out);
-    switch (view) {
-      case View::chat: chat_section(id, st, out); break;
-      case View::event: event_section(id, st, out); break;
-      case View::privacy: privacy_section(id, st, reader.server_port(), out); break;
-      case View::name: name_section(id, st, out); break;
-    }
+    renderer.show(reader.server_port());
   }
+  result.kept = renderer.kept();
   result.ok = !reader.read_failed();
   if (!result.ok) result.reason = reader.read_error_text();
   reader.close_input();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/filter_settings.h"
+#include "filter/stretch_pass.h"
 #include "log/log_stream.h"
 #include "render/render_state.h"
 
@@ -27,9 +28,11 @@ struct RenderResult {
 using RenderProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // Resets st and renders the log at path (bytes) into st.pages, each page
-// headed by header. On failure st holds what was rendered so far.
+// headed by header. Large files are read and filtered in stretches on
+// other threads (see stretch_pass.h). On failure st holds what was rendered so far.
 RenderResult render_log(const std::string& path, std::u16string_view header, View view,
                         const FilterSettings& settings, RenderState& st, const RenderProgress& progress = {},
-                        std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes);
+                        std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes,
+                        const StretchOptions& stretches = {});
 
 }  // namespace torv

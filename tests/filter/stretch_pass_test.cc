@@ -7,7 +7,9 @@
 #include <random>
 
 #include "filter/filtered_save.h"
+#include "log/packet_ids.h"
 #include "log_generator.h"
+#include "render/render_pass.h"
 #include "support/temp_dir.h"
 
 namespace torv {
@@ -61,43 +63,103 @@ std::string damaged(std::string log, std::mt19937& rng, int kind) {
   }
 }
 
+// One round: a generated log, damaged, random boxes, tiny random regions.
+struct Round {
+  std::string log;
+  FilterSettings settings;
+  OwnCharacter own_in;
+  StretchOptions split;
+};
+
+Round make_round(int round, std::mt19937& rng, std::uint64_t lines) {
+  Round r;
+  gen::Options g;
+  g.seed = static_cast<std::uint64_t>(round) + 100;
+  g.lines = lines;
+  g.mix = round % 2 ? gen::Mix::full : gen::Mix::bench;
+  g.line_feed_only = round % 7 == 3;
+  r.log = damaged(gen::generate_text(g), rng, g.line_feed_only ? 0 : round % 5);
+  for (auto& v : r.settings.value) v = static_cast<int>(rng() % 2);
+  if (round % 4 == 0) r.settings = FilterSettings{};
+  if (round % 4 == 1) r.settings.value[box::kPrivacy] = r.settings.value[box::kOwnName] = 0;
+  if (round % 3 == 0) r.own_in = OwnCharacter{77, u"ソラ"};
+  r.split.threads = 2 + static_cast<unsigned>(rng() % 4);
+  r.split.region_bytes = 16 + rng() % 1500;
+  return r;
+}
+
 TEST(StretchPassTest, SplitSaveEqualsOnePass) {
   std::mt19937 rng(5);
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     TempDir dir;
-    gen::Options g;
-    g.seed = static_cast<std::uint64_t>(round) + 100;
-    g.lines = 300;
-    g.mix = round % 2 ? gen::Mix::full : gen::Mix::bench;
-    g.line_feed_only = round % 7 == 3;
-    std::string log = damaged(gen::generate_text(g), rng, g.line_feed_only ? 0 : round % 5);
-    write_file(dir.path("in.log"), log);
+    const Round r = make_round(round, rng, 300);
+    write_file(dir.path("in.log"), r.log);
 
-    FilterSettings s;
-    for (auto& v : s.value) v = static_cast<int>(rng() % 2);
-    if (round % 4 == 0) s = FilterSettings{};
-    if (round % 4 == 1) s.value[box::kPrivacy] = s.value[box::kOwnName] = 0;
-    OwnCharacter own_in;
-    if (round % 3 == 0) own_in = OwnCharacter{77, u"ソラ"};
-
-    StretchOptions split;
-    split.threads = 2 + static_cast<unsigned>(rng() % 4);
-    split.region_bytes = 16 + rng() % 1500;
-    const Saved one = save(dir, s, own_in, StretchOptions{1, split.region_bytes});
-    const Saved many = save(dir, s, own_in, split);
+    const Saved one = save(dir, r.settings, r.own_in, StretchOptions{1, r.split.region_bytes});
+    const Saved many = save(dir, r.settings, r.own_in, r.split);
     ASSERT_TRUE(one.ok);
     ASSERT_TRUE(many.ok);
     EXPECT_EQ(many.bytes, one.bytes);
     EXPECT_EQ(many.problems, one.problems);
     EXPECT_EQ(many.problem_total, one.problem_total);
     EXPECT_EQ(many.own, one.own);
-    EXPECT_EQ(read_file(dir.path("in.log")), log);
+    EXPECT_EQ(read_file(dir.path("in.log")), r.log);
 
     std::string e1, e2;
-    EXPECT_EQ(own_character_after_pass(dir.path("in.log"), &e2, split),
-              own_character_after_pass(dir.path("in.log"), &e1, StretchOptions{1, split.region_bytes}));
+    EXPECT_EQ(own_character_after_pass(dir.path("in.log"), &e2, r.split),
+              own_character_after_pass(dir.path("in.log"), &e1, StretchOptions{1, r.split.region_bytes}));
   }
+}
+
+TEST(StretchPassTest, SplitRenderEqualsOnePass) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    // Long enough for many pages, so page ends meet stretch ends.
+    const Round r = make_round(round, rng, 2000);
+    write_file(dir.path("in.log"), r.log);
+    const View view = static_cast<View>(round % 4);
+    RenderState one_st, many_st;
+    RenderResult one = render_log(dir.path("in.log"), u"h", view, r.settings, one_st, {},
+                                  LogReader::kDefaultMaxLineBytes, StretchOptions{1, r.split.region_bytes});
+    RenderResult many =
+        render_log(dir.path("in.log"), u"h", view, r.settings, many_st, {}, LogReader::kDefaultMaxLineBytes, r.split);
+    ASSERT_TRUE(one.ok);
+    ASSERT_TRUE(many.ok);
+    EXPECT_EQ(many_st.pages.page, one_st.pages.page);
+    EXPECT_EQ(many_st.pages.count, one_st.pages.count);
+    EXPECT_EQ(many.kept, one.kept);
+    EXPECT_EQ(many.problems.total, one.problems.total);
+    EXPECT_EQ(many_st.own, one_st.own);
+    EXPECT_EQ(many_st.dpname, one_st.dpname);
+    ASSERT_EQ(many_st.directory.count(), one_st.directory.count());
+    for (std::size_t k = 0; k < one_st.directory.count(); ++k) {
+      EXPECT_EQ(many_st.directory.name_at(static_cast<std::int32_t>(k)),
+                one_st.directory.name_at(static_cast<std::int32_t>(k)));
+    }
+  }
+}
+
+TEST(StretchPassTest, PageCheckRunsBeforeEveryPacketReadShownOrNot) {
+  // A page filled by the last packet shown, followed only by a removed
+  // packet, still opens a new page: 71 lines of 214 units pass the limit.
+  std::string log;
+  for (int i = 0; i < 71; ++i) {
+    log += "t a:1 S " + gen::PacketBuilder(packet_id::kSystemMessage00BF).dword(0).str(std::string(200, 'a')).framed() +
+           "\r\n";
+  }
+  log += "t a:1 S " + gen::PacketBuilder(packet_id::kOpenChatSent).str("bye").framed() + "\r\n";
+  TempDir dir;
+  write_file(dir.path("in.log"), log);
+  FilterSettings s;
+  s.value[box::kOpen] = 0;
+  RenderState one_st, many_st;
+  render_log(dir.path("in.log"), u"h", View::chat, s, one_st, {}, LogReader::kDefaultMaxLineBytes, {1, 300});
+  render_log(dir.path("in.log"), u"h", View::chat, s, many_st, {}, LogReader::kDefaultMaxLineBytes, {3, 300});
+  EXPECT_EQ(one_st.pages.count, 2);
+  EXPECT_EQ(many_st.pages.page, one_st.pages.page);
 }
 
 }  // namespace
