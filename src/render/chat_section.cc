@@ -15,12 +15,21 @@ namespace {
 // Fields are appended straight from the packet: they come in the order they
 // are shown.
 
-// label + fixed name + separator + message field + CR LF
+// label + fixed text + separator + message field + CR LF
 void said(std::u16string& out, FieldCursor& c, std::u16string_view label, std::u16string_view name,
           std::u16string_view sep) {
   out += label;
   out += name;
   out += sep;
+  c.append_str(out);
+  out += kLineEnd;
+}
+
+// label + own name + " : " + message field + CR LF
+void own_said(std::u16string& out, FieldCursor& c, ChatState& st, std::u16string_view label) {
+  out += label;
+  st.append_own_name(out);
+  out += u" : ";
   c.append_str(out);
   out += kLineEnd;
 }
@@ -36,8 +45,7 @@ void heard(std::u16string& out, FieldCursor& c, std::u16string_view label, std::
 
 }  // namespace
 
-void chat_section(std::int16_t packet, RenderState& st, std::u16string& out) {
-  FieldCursor& c = st.cursor;
+void chat_section(std::int16_t packet, FieldCursor& c, ChatState& st, std::u16string& out) {
   switch (packet) {
     case id::kSystemMessage00BF:
       c.get_dword();
@@ -45,20 +53,20 @@ void chat_section(std::int16_t packet, RenderState& st, std::u16string& out) {
     case id::kSystemMessage03ED:
       return said(out, c, u" r (シ-03ED) ", u"", u"");
     case id::kOpenChatSent:
-      return said(out, c, u" s (オ) ", st.dpname, u" : ");
+      return own_said(out, c, st, u" s (オ) ");
     case id::kOpenChatReceived: {
       std::int32_t speaker = c.get_dword();
       if (speaker == -1) return said(out, c, u" r (オ-1) ", u"", u"");
       if (speaker == 0) return said(out, c, u" r (オ-0) ", u"", u"");
       out += u" r (オ) ";
-      st.directory.append_speaker_label(out, speaker);
+      st.append_speaker_label(out, speaker);
       c.append_str(out);
       out += kLineEnd;
       return;
     }
     case id::kChatRoomSent:
       c.get_str();
-      return said(out, c, u" s (チ) ", st.dpname, u" : ");
+      return own_said(out, c, st, u" s (チ) ");
     case id::kChatRoomReceived: {
       const std::size_t mark = out.size();
       out += u" r (チ) ";
@@ -77,11 +85,11 @@ void chat_section(std::int16_t packet, RenderState& st, std::u16string& out) {
     }
     case id::kRingChatSent:
       c.get_str();
-      return said(out, c, u" s (リ) ", st.dpname, u" : ");
+      return own_said(out, c, st, u" s (リ) ");
     case id::kRingChatReceived: return heard(out, c, u" r (リ) ", u" : ");
     case id::kPartyChatSent:
       c.get_str();
-      return said(out, c, u" s (パ) ", st.dpname, u" : ");
+      return own_said(out, c, st, u" s (パ) ");
     case id::kPartyChatReceived: return heard(out, c, u" r (パ) ", u" ");
     case id::kWhisperSent: return heard(out, c, u" s (ウ) to ", u" ");
     case id::kWhisperReceived: return heard(out, c, u" r (ウ) from ", u" ");
@@ -96,7 +104,7 @@ void chat_section(std::int16_t packet, RenderState& st, std::u16string& out) {
     case id::kJobChatSent: {
       out += u" s (職) ";
       out += job_code(c.get_byte());
-      return said(out, c, u" ", st.dpname, u" : ");
+      return own_said(out, c, st, u" ");
     }
     case id::kJobChatReceived: {
       out += u" r (職) ";

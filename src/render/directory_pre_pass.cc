@@ -5,6 +5,11 @@
 namespace torv {
 namespace id = packet_id;
 
+bool directory_pre_pass_learns(std::int16_t packet) {
+  return packet == id::kOwnCharacter || packet == id::kOtherCharacter || packet == id::kMemberList ||
+         packet == id::kCharacterRecord;
+}
+
 void directory_pre_pass(std::int16_t packet, RenderState& st, View view, std::u16string& out) {
   FieldCursor& c = st.cursor;
   switch (packet) {

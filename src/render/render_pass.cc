@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "filter/stretch_pass.h"
 #include "log/hex.h"
@@ -34,6 +35,11 @@ std::u16string page_header(std::u16string_view path) {
 // The filtered packets of a stretch, as records for the rendering thread:
 //   'O' myid(4) units(4) myname(2 each)   packet 511 set the own character
 //   'P' port(2) size(4) pa                 a packet to show
+//   'F' units(4) holes(4) text(2 each) holes * (at(4) kind(1) speaker(4))
+//                                          a packet's chat lines, built apart
+//                                          from the state, with holes where
+//                                          the own name or a speaker goes
+//   'K'                                    a packet shown that adds no text
 //   'S'                                    a packet read and not shown
 // Every packet read leaves a record, since the page check runs before each.
 template <class T>
@@ -56,7 +62,51 @@ void record_too_long(LogStreamState& state, const std::string& pa) {
                "packet " + std::to_string(hex_to_integer(pa)) + " too long to frame after masking; left out");
 }
 
-Stretch read_stretch(const std::string& path, const FilterSettings& settings, std::size_t max_line_bytes,
+// Chat lines of the pass itself.
+class PassChat final : public ChatState {
+ public:
+  explicit PassChat(RenderState& st) : st_(st) {}
+  void append_own_name(std::u16string& out) override { out += st_.dpname; }
+  void append_speaker_label(std::u16string& out, std::int32_t speaker) override {
+    st_.directory.append_speaker_label(out, speaker);
+  }
+
+ private:
+  RenderState& st_;
+};
+
+// Chat lines built on another thread: the state's parts become holes.
+class HoleChat final : public ChatState {
+ public:
+  struct Hole {
+    std::uint32_t at;
+    bool own;
+    std::int32_t speaker;
+  };
+  void append_own_name(std::u16string& out) override { holes.push_back({static_cast<std::uint32_t>(out.size()), true, 0}); }
+  void append_speaker_label(std::u16string& out, std::int32_t speaker) override {
+    holes.push_back({static_cast<std::uint32_t>(out.size()), false, speaker});
+  }
+  std::vector<Hole> holes;
+};
+
+void put_fragment(std::string& out, const std::u16string& text, const std::vector<HoleChat::Hole>& holes) {
+  if (text.empty() && holes.empty()) {
+    out.push_back('K');
+    return;
+  }
+  out.push_back('F');
+  put<std::uint32_t>(out, static_cast<std::uint32_t>(text.size()));
+  put<std::uint32_t>(out, static_cast<std::uint32_t>(holes.size()));
+  out.append(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+  for (const auto& h : holes) {
+    put<std::uint32_t>(out, h.at);
+    out.push_back(h.own ? 1 : 0);
+    put<std::int32_t>(out, h.speaker);
+  }
+}
+
+Stretch read_stretch(const std::string& path, View view, const FilterSettings& settings, std::size_t max_line_bytes,
                      std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
   Stretch out;
   out.own = own_in;
@@ -69,6 +119,8 @@ Stretch read_stretch(const std::string& path, const FilterSettings& settings, st
   }
   if (stop != UINT64_MAX && stop > start) out.output.reserve(static_cast<std::size_t>(stop - start));
   FieldCursor c;
+  HoleChat chat;
+  std::u16string text;
   while (!reader.input_ended()) {
     reader.next_packet(c.pa);
     const bool own_packet = c.pa.size() >= 4 && hex_to_integer(c.pa) == packet_id::kOwnCharacter;
@@ -83,6 +135,12 @@ Stretch read_stretch(const std::string& path, const FilterSettings& settings, st
     if (c.pa.empty() || too_long(c.pa)) {
       if (!c.pa.empty()) record_too_long(state, c.pa);
       out.output.push_back('S');
+    } else if (std::int16_t id = c.begin(); view == View::chat && !directory_pre_pass_learns(id)) {
+      // The chat view's text is most of a render; it is built here.
+      text.clear();
+      chat.holes.clear();
+      chat_section(id, c, chat, text);
+      put_fragment(out.output, text, chat.holes);
     } else {
       out.output.push_back('P');
       put<std::int16_t>(out.output, reader.server_port());
@@ -107,7 +165,8 @@ Stretch read_stretch(const std::string& path, const FilterSettings& settings, st
 
 class Renderer {
  public:
-  Renderer(View view, RenderState& st, std::u16string head) : view_(view), st_(st), head_(std::move(head)) {
+  Renderer(View view, RenderState& st, std::u16string head)
+      : view_(view), st_(st), chat_(st), head_(std::move(head)) {
     st_.pages.page.push_back(head_);
   }
 
@@ -127,7 +186,7 @@ class Renderer {
     std::u16string& out = st_.pages.page.back();
     directory_pre_pass(id, st_, view_, out);
     switch (view_) {
-      case View::chat: chat_section(id, st_, out); break;
+      case View::chat: chat_section(id, st_.cursor, chat_, out); break;
       case View::event: event_section(id, st_, out); break;
       case View::privacy: privacy_section(id, st_, port, out); break;
       case View::name: name_section(id, st_, out); break;
@@ -149,6 +208,15 @@ class Renderer {
       }
       page_check();
       if (kind == 'S') continue;
+      if (kind == 'K') {
+        ++kept_;
+        continue;
+      }
+      if (kind == 'F') {
+        ++kept_;
+        p = show_fragment(p);
+        continue;
+      }
       auto port = take<std::int16_t>(p);
       auto size = take<std::uint32_t>(p);
       st_.cursor.pa.assign(p, size);
@@ -160,11 +228,37 @@ class Renderer {
   std::uint64_t kept() const { return kept_; }
 
  private:
+  const char* show_fragment(const char* p) {
+    auto units = take<std::uint32_t>(p);
+    auto holes = take<std::uint32_t>(p);
+    const auto* text = reinterpret_cast<const char*>(p);
+    p += 2 * std::size_t{units};
+    std::u16string& out = st_.pages.page.back();
+    std::size_t done = 0;
+    auto copy_to = [&](std::size_t at) {
+      std::size_t old = out.size();
+      out.resize(old + (at - done));
+      std::memcpy(out.data() + old, text + 2 * done, 2 * (at - done));
+      done = at;
+    };
+    for (std::uint32_t i = 0; i < holes; ++i) {
+      auto at = take<std::uint32_t>(p);
+      bool own = *p++ != 0;
+      auto speaker = take<std::int32_t>(p);
+      copy_to(at);
+      if (own) chat_.append_own_name(out);
+      else chat_.append_speaker_label(out, speaker);
+    }
+    copy_to(units);
+    return p;
+  }
+
   // A page may run past the limit by the text of one packet.
   static constexpr std::size_t kPageSlack = 2048;
 
   View view_;
   RenderState& st_;
+  PassChat chat_;
   std::u16string head_;
   std::uint64_t kept_ = 0;
 };
@@ -188,7 +282,7 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
   // in order, so they run here.
   bool split = false;
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
-    return read_stretch(path, settings, max_line_bytes, start, stop, ends, own_in);
+    return read_stretch(path, view, settings, max_line_bytes, start, stop, ends, own_in);
   };
   auto sink = [&](const std::string& records, std::uint64_t end) {
     renderer.show_records(records);

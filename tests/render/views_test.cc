@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "log/codec.h"
+#include "log/hex.h"
 #include "log/packet_ids.h"
 #include "log_generator.h"
 #include "render/render_pass.h"
+#include "render/sections.h"
 #include "support/temp_dir.h"
 
 namespace torv {
@@ -196,6 +198,24 @@ TEST(DirectoryPrePassTest, MemberListPairsIdsAndNamesByPosition) {
                                  {open_chat(30004, "4")}, {open_chat(30005, "5")}},
                                 View::chat);
   EXPECT_EQ(lines, u" r (オ) A : 1\r\n r (オ) F : 2\r\n r (オ) C : 3\r\n r (オ) D : 4\r\n r (オ) E : 5\r\n");
+}
+
+TEST(DirectoryPrePassTest, LearnsOnlyFromTheIdsItNames) {
+  // Chat lines are built apart from the pass's state for every other id, so
+  // the pre-pass must leave the state alone for them.
+  const std::string body = PacketBuilder(0).dword(30001).dword(2).dword(3).byte(2).str("N").str("M").body();
+  for (int n = -32768; n <= 32767; ++n) {
+    auto packet = static_cast<std::int16_t>(n);
+    if (directory_pre_pass_learns(packet)) continue;
+    RenderState st;
+    st.cursor.pa = integer_to_hex(packet) + body.substr(4);
+    st.cursor.begin();
+    std::u16string out;
+    for (View v : {View::chat, View::event, View::privacy, View::name}) directory_pre_pass(packet, st, v, out);
+    if (!out.empty() || st.directory.count() != 0 || st.dpname != u"不明" || !st.member_ids.empty()) {
+      ADD_FAILURE() << "pre-pass acts on " << n;
+    }
+  }
 }
 
 }  // namespace
