@@ -68,9 +68,38 @@ for mb in "${sizes[@]}"; do
   rm -f "$log" "$work/out.txt"
 done
 
+# Adversarial shapes, one size each: no input may make a pass slower than
+# linear or its memory grow with the file (beyond one line, which the line
+# length limit bounds).
+shape_mb=${sizes[1]}
+shapes=(huge-line tiny-lines many-ids)
+shape_cases=(dd save-start save-masked render-chat)
+for shape in "${shapes[@]}"; do
+  mb=$shape_mb
+  [ "$shape" = huge-line ] && mb=$(( shape_mb < 48 ? shape_mb : 48 ))  # under the 64 MiB line limit
+  log=$work/shape-$shape.txt
+  build-bench/torv-gen-log --shape "$shape" --seed 7 --mb "$mb" -o "$log"
+  cat "$log" > /dev/null
+  for c in "${shape_cases[@]}"; do
+    out=$work/out.txt
+    case $c in
+      dd) cmd=(dd if="$log" of="$out" bs=1M) ;;
+      save-start) cmd=("$f" save "$log" -o "$out") ;;
+      save-masked) cmd=("$f" save "$log" --off privacy,own-name -o "$out") ;;
+      render-chat) cmd=("$f" render "$log" --view chat) ;;
+    esac
+    read -r s rss < <(measure bash -c 'rm -f "$0"; exec "$@"' "$out" "${cmd[@]}")
+    secs[$shape-$c]=$s
+    mbps=$(awk -v b="$(stat -c %s "$log")" -v s="$s" 'BEGIN {printf "%.0f", (s > 0 ? b / 1048576 / s : 0)}')
+    ratio=$(awk -v s="$s" -v d="${secs[$shape-dd]}" 'BEGIN {printf "%.2f", (d > 0 ? s / d : 0)}')
+    echo "$shape:$c,$mb,$s,$mbps,$ratio,$rss" >> "$csv"
+  done
+  rm -f "$log" "$work/out.txt"
+done
+
 first=${sizes[0]}
 last=${sizes[${#sizes[@]}-1]}
-printf '%-16s %8s %10s %8s %10s %12s %16s\n' case size_MB median_s MB/s time/dd peak_RSS_MB growth/size
+printf '%-24s %8s %10s %8s %10s %12s %16s\n' case size_MB median_s MB/s time/dd peak_RSS_MB growth/size
 while IFS=, read -r c mb s mbps ratio rss; do
   [ "$c" = case ] && continue
   growth=""
@@ -78,6 +107,6 @@ while IFS=, read -r c mb s mbps ratio rss; do
     growth=$(awk -v a="${secs[$c,$first]}" -v b="$s" -v x="$first" -v y="$last" \
       'BEGIN {if (a > 0) printf "%.2f", (b / a) / (y / x); else print "n/a"}')
   fi
-  printf '%-16s %8s %10s %8s %10s %12s %16s\n' "$c" "$mb" "$s" "$mbps" "$ratio" "$rss" "$growth"
+  printf '%-24s %8s %10s %8s %10s %12s %16s\n' "$c" "$mb" "$s" "$mbps" "$ratio" "$rss" "$growth"
 done < "$csv"
 echo "($(nproc) cores, $(date -u +%Y-%m-%d); growth/size 1.00 means time grows exactly as size)"

@@ -24,9 +24,20 @@ int main(int argc, char** argv) {
     else if (a == "--bytes") o.target_bytes = std::strtoull(next(), nullptr, 10);
     else if (a == "--mix") o.mix = std::strcmp(next(), "bench") == 0 ? torv::gen::Mix::bench : torv::gen::Mix::full;
     else if (a == "--lf") o.line_feed_only = true;
+    else if (a == "--shape") {
+      std::string s = next();
+      if (s == "huge-line") o.shape = torv::gen::Shape::huge_line;
+      else if (s == "tiny-lines") o.shape = torv::gen::Shape::tiny_lines;
+      else if (s == "many-ids") o.shape = torv::gen::Shape::many_ids;
+      else if (s != "normal") {
+        std::fprintf(stderr, "torv-gen-log: unknown shape '%s'\n", s.c_str());
+        return 2;
+      }
+    }
     else if (a == "-o") path = next();
     else if (a == "--help") {
-      std::puts("usage: torv-gen-log [--seed N] [--lines N | --mb N | --bytes N] [--mix full|bench] [--lf] [-o FILE]");
+      std::puts("usage: torv-gen-log [--seed N] [--lines N | --mb N | --bytes N] [--mix full|bench] [--lf]\n"
+                "                    [--shape normal|huge-line|tiny-lines|many-ids] [-o FILE]");
       return 0;
     } else {
       std::fprintf(stderr, "torv-gen-log: unknown argument '%s'\n", a.c_str());

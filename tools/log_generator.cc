@@ -53,6 +53,7 @@ class Generator {
 
   std::uint64_t run() {
     own_ = kOwnNames[pick(3)];
+    if (o_.shape != Shape::normal) return stress();
     for (std::uint64_t n = 0;; ++n) {
       if (o_.target_bytes ? written_ >= o_.target_bytes : n >= o_.lines) break;
       line();
@@ -90,6 +91,36 @@ class Generator {
                   static_cast<unsigned long long>(t / 1000 % 60), static_cast<unsigned long long>(t % 1000), port,
                   chance(50) ? "S" : "R");
     return buf;
+  }
+
+  bool more(std::uint64_t n) const { return o_.target_bytes ? written_ < o_.target_bytes : n < o_.lines; }
+
+  void put(const std::string& bytes) {
+    written_ += bytes.size();
+    if (out_) std::fwrite(bytes.data(), 1, bytes.size(), out_);
+    else text += bytes;
+  }
+
+  std::uint64_t stress() {
+    const std::string end = o_.line_feed_only ? "\n" : "\r\n";
+    switch (o_.shape) {
+      case Shape::huge_line:
+        put(prefix(13000));
+        for (std::uint64_t n = 0; more(n); ++n) put(chat_packet());
+        put(end);
+        break;
+      case Shape::tiny_lines:
+        for (std::uint64_t n = 0; more(n); ++n) put(prefix(13000) + "000211F8" + end);
+        break;
+      default:
+        for (std::uint64_t n = 0; more(n); ++n) {
+          auto id = static_cast<std::int32_t>(30001 + n);
+          put(prefix(13000) + PacketBuilder(id::kOtherCharacter).dword(id).dword(0).str(name()).framed() +
+              PacketBuilder(id::kOpenChatReceived).dword(id).str(message()).framed() + end);
+        }
+        break;
+    }
+    return written_;
   }
 
   void emit(const std::string& pre, const std::string& hex) {

@@ -15,12 +15,21 @@ enum class Mix {
   bench,  // mostly chat and movement-like unknown ids, like a long play session
 };
 
+// Shapes made to stress the passes rather than to look real.
+enum class Shape {
+  normal,
+  huge_line,   // every packet on one line
+  tiny_lines,  // one 2-byte packet a line
+  many_ids,    // a new speaker for every chat line, each made known first
+};
+
 struct Options {
   std::uint64_t seed = 1;
   std::uint64_t lines = 200;       // used when target_bytes is 0
   std::uint64_t target_bytes = 0;  // stop once this many bytes are written
   Mix mix = Mix::full;
   bool line_feed_only = false;     // end lines in LF instead of CR LF
+  Shape shape = Shape::normal;
 };
 
 // Writes a log; returns the number of bytes written.

@@ -49,6 +49,8 @@ std::unique_ptr<OutputFile> create_temporary(const std::string& target, const Ou
   return nullptr;
 }
 
+constexpr std::size_t kStretchBuffer = std::size_t{64} << 10;
+
 bool readable(const std::string& source, std::string* error) {
   LogStreamState state;
   return LogReader(state).open_input(source, error);
@@ -90,6 +92,9 @@ Stretch read_stretch(const std::string& source, const FilterSettings* settings, 
     LogWriter writer{state};
   };
   thread_local Scratch scratch;
+  // Many stretches are in memory at once; small buffers keep them lean.
+  scratch.reader.read_chunk_bytes = kStretchBuffer;
+  scratch.writer.block_bytes = kStretchBuffer;
   LogStreamState& state = scratch.state;
   LogReader& reader = scratch.reader;
   LogWriter& writer = scratch.writer;

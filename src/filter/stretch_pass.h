@@ -25,7 +25,7 @@ namespace torv {
 
 struct StretchOptions {
   unsigned threads = 0;  // 0: one per core, at most 8
-  std::uint64_t region_bytes = std::uint64_t{1} << 20;
+  std::uint64_t region_bytes = std::uint64_t{512} << 10;
 };
 
 // What reading one stretch yields; line numbers count from its first line.

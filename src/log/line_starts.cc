@@ -28,25 +28,14 @@ struct File {
 LineEnds detect_line_ends(const std::string& path) {
   File file(path);
   if (!file.f) return LineEnds::unknown;
+  // Any CR makes CR the line end, whether an LF came first or not.
   std::vector<char> buf(kChunk);
-  bool lf_first = false;
-  for (;;) {
-    std::size_t n = std::fread(buf.data(), 1, buf.size(), file.f);
-    if (n == 0) return lf_first ? LineEnds::lf : LineEnds::unknown;
-    const char* b = buf.data();
-    if (lf_first) {
-      if (std::memchr(b, '\r', n)) return LineEnds::cr;
-      continue;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (b[i] == '\r') return LineEnds::cr;
-      if (b[i] == '\n') {
-        lf_first = true;
-        if (std::memchr(b + i, '\r', n - i)) return LineEnds::cr;
-        break;
-      }
-    }
+  bool any_lf = false;
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), file.f)) {
+    if (std::memchr(buf.data(), '\r', n)) return LineEnds::cr;
+    any_lf = any_lf || std::memchr(buf.data(), '\n', n);
   }
+  return any_lf ? LineEnds::lf : LineEnds::unknown;
 }
 
 std::optional<std::uint64_t> first_line_start(const std::string& path, std::uint64_t from, std::uint64_t to,

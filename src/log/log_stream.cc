@@ -84,8 +84,8 @@ bool LogReader::open_input(const std::string& path, std::string* error) {
   s_.drop_hex();
   s_.line_number = 0;
   s_.problems = {};
-  if (buf_.size() != kReadChunk) {  // a reader opened again keeps its buffer
-    buf_.assign(kReadChunk, '\0');
+  if (buf_.size() != read_chunk_bytes) {  // a reader opened again keeps its buffer
+    buf_.assign(read_chunk_bytes, '\0');
     buf_.shrink_to_fit();
   }
   beg_ = end_ = 0;
@@ -423,11 +423,22 @@ void LogWriter::write_packet(std::string_view text) {
 
 void LogWriter::flush_line() {
   if (line_.empty()) return;
+  if (line_.size() >= kWriteChunk) {  // a huge line goes out as it is, not copied once more
+    drain();
+    if (out_ && !failed_) {
+      failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size()) ||
+                !out_->write(line_.data(), line_.size()) || !out_->write("\r\n", 2);
+    }
+    drained_ += s_.line_prefix.size() + line_.size() + 2;
+    line_.clear();
+    line_.shrink_to_fit();
+    return;
+  }
   block_.append(s_.line_prefix);
   block_.append(line_);
   block_.append("\r\n");
   line_.clear();
-  if (block_.size() >= kWriteChunk) drain();
+  if (block_.size() >= block_bytes) drain();
 }
 
 void LogWriter::drain() {

@@ -114,6 +114,8 @@ class LogReader {
   std::uint64_t file_size() const { return file_size_; }
 
   std::size_t max_line_bytes = kDefaultMaxLineBytes;
+  // Size of the read buffer (it grows for longer lines), set before opening.
+  std::size_t read_chunk_bytes = std::size_t{1} << 20;
 
  private:
   using Ends = LineEnds;
@@ -192,6 +194,8 @@ class LogWriter {
   // Writes what is pending and closes; false when anything failed to write.
   bool close_output();
   std::string error() const;
+  // Whole lines are collected up to this many bytes before they are written.
+  std::size_t block_bytes = std::size_t{1} << 20;
   // Bytes of whole lines written so far.
   std::uint64_t bytes_out() const { return drained_ + block_.size(); }
 

@@ -113,6 +113,7 @@ Stretch read_stretch(const std::string& path, View view, const FilterSettings& s
   LogStreamState state;
   LogReader reader(state);
   reader.max_line_bytes = max_line_bytes;
+  reader.read_chunk_bytes = std::size_t{64} << 10;  // many stretches are in memory at once
   if (!reader.open_range(path, start, stop, ends, &out.error)) {
     out.ok = false;
     return out;
