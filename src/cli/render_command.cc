@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <future>
+#include <thread>
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
@@ -17,13 +21,30 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   }
   std::int32_t first = page ? static_cast<std::int32_t>(page) : 1;
   std::int32_t last = page ? static_cast<std::int32_t>(page) : st.pages.count;
-  std::u16string shown;
-  for (std::int32_t p = first; p <= last; ++p) {
-    shown.clear();
-    append_page_display(shown, st.pages, p);
-    std::string bytes = utf8_encode(shown);
+  // Pages are encoded in batches on several threads and written in order.
+  auto encode = [&st](std::int32_t from, std::int32_t to) {
+    std::string bytes;
+    std::u16string shown;
+    for (std::int32_t p = from; p < to; ++p) {
+      shown.clear();
+      append_page_display(shown, st.pages, p);
+      bytes += utf8_encode(shown);
+    }
+    return bytes;
+  };
+  constexpr std::int32_t kBatch = 64;
+  const std::size_t in_flight = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::deque<std::future<std::string>> batches;
+  auto write_oldest = [&batches] {
+    std::string bytes = batches.front().get();
+    batches.pop_front();
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  };
+  for (std::int32_t p = first; p <= last; p += kBatch) {
+    if (batches.size() >= in_flight) write_oldest();
+    batches.push_back(std::async(std::launch::async, encode, p, std::min(p + kBatch, last + 1)));
   }
+  while (!batches.empty()) write_oldest();
   std::fflush(stdout);
   report_problems(r.problems);
   return kOk;

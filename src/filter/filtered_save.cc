@@ -75,7 +75,7 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
     if (!stretch) continue;
     stretch->own_set |= own_packet;
     if (stretch->own_set && !stretch->own_free && state.hex_empty()) {
-      stretch->own_free = Stretch::OwnFree{reader.position(), writer ? writer->bytes_out() : 0, reader.lines_read(),
+      stretch->own_free = Stretch::OwnFree{reader.position(), writer ? writer->bytes_out() : 0, 0, reader.lines_read(),
                                            state.problems.total, state.problems.kept.size()};
     }
   }
@@ -152,7 +152,7 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
     return read_stretch(source, &settings, start, stop, ends, own_in);
   };
-  auto sink = [&](const std::string& bytes, std::uint64_t) { return written = file->write(bytes.data(), bytes.size()); };
+  auto sink = [&](const Stretch& s) { return written = file->write(s.output.data(), s.output.size()); };
   StretchPassResult pass = run_in_stretches(source, own, settings.off(box::kOwnName), read, sink, stretches, split);
   if (split) {
     read_ok = pass.ok || !written;
@@ -204,7 +204,7 @@ OwnCharacter own_character_after_pass(const std::string& source, std::string* er
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
     return read_stretch(source, nullptr, start, stop, ends, own_in);
   };
-  auto sink = [](const std::string&, std::uint64_t) { return true; };
+  auto sink = [](const Stretch&) { return true; };
   StretchPassResult pass = run_in_stretches(source, own, false, read, sink, stretches, split);
   if (split) {
     if (!pass.ok && error) *error = pass.error;

@@ -99,7 +99,7 @@ void Pass::work() {
       std::lock_guard<std::mutex> lock(m_);
       slots_[j % window_] = std::move(slot);
     }
-    wake_stitcher_.notify_all();
+    wake_stitcher_.notify_one();
   }
 }
 
@@ -113,7 +113,7 @@ Slot Pass::take(std::uint64_t j) {
     s = Slot{};
     taken_ = j + 1;
   }
-  wake_workers_.notify_all();
+  wake_workers_.notify_one();  // one more region may be read
   return slot;
 }
 
@@ -123,6 +123,7 @@ std::optional<Stretch> Pass::with_own(Stretch s, std::uint64_t at, const OwnChar
   Stretch head = read_(at, free.offset, ends_, own);
   if (!head.ok || head.end != free.offset || head.lines != free.lines) return std::nullopt;
   head.output.append(s.output, free.output_bytes);
+  head.text.append(s.text, free.text_units);
   for (std::size_t i = free.problems_kept; i < s.problems.kept.size(); ++i) {
     head.problems.kept.push_back(std::move(s.problems.kept[i]));
   }
@@ -160,7 +161,7 @@ StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& si
       result.error = s.error;
       return result;
     }
-    if (!sink(s.output, s.end)) {
+    if (!sink(s)) {
       result.ok = false;
       return result;
     }

@@ -37,6 +37,7 @@ struct Stretch {
   std::uint64_t lines = 0;  // lines read, passed-over ones included
   ProblemLog problems;
   std::string output;
+  std::u16string text;  // text that output refers to in order, if any
   OwnCharacter own;  // as the stretch left it
   bool own_set = false;  // a packet 511 set it
 
@@ -45,6 +46,7 @@ struct Stretch {
   struct OwnFree {
     std::uint64_t offset = 0;
     std::uint64_t output_bytes = 0;
+    std::uint64_t text_units = 0;
     std::uint64_t lines = 0;
     std::uint64_t problems_total = 0;
     std::size_t problems_kept = 0;
@@ -55,9 +57,8 @@ struct Stretch {
 // Reads the stretch from line start `start` to `stop` (see LogReader::open_range).
 using StretchReader = std::function<Stretch(std::uint64_t start, std::uint64_t stop, LineEnds ends,
                                             const OwnCharacter& own_in)>;
-// Takes the output of each accepted stretch in file order, with the offset
-// where the stretch ended; false stops the pass.
-using StretchSink = std::function<bool(const std::string& output, std::uint64_t end)>;
+// Takes each accepted stretch in file order; false stops the pass.
+using StretchSink = std::function<bool(const Stretch& stretch)>;
 
 struct StretchPassResult {
   bool ok = true;

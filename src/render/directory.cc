@@ -4,26 +4,44 @@
 
 namespace torv {
 
+std::size_t Directory::index_of(std::int32_t id) const {
+  // Fibonacci hashing spreads the clustered ids a game hands out.
+  const std::size_t mask = index_.size() - 1;
+  std::size_t i = static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (index_[i].slot >= 0 && index_[i].id != id) i = (i + 1) & mask;
+  return i;
+}
+
+void Directory::grow() {
+  std::vector<Entry> old = std::move(index_);
+  index_.assign(old.empty() ? 64 : 2 * old.size(), Entry{0, -1});
+  for (const Entry& e : old) {
+    if (e.slot >= 0) index_[index_of(e.id)] = e;
+  }
+}
+
 std::int32_t Directory::get_svid(std::int32_t id) const {
-  auto it = slot_of_.find(id);
-  return it == slot_of_.end() ? -1 : it->second;
+  if (index_.empty()) return -1;
+  return index_[index_of(id)].slot;
 }
 
 std::int32_t Directory::post_svid(std::int32_t id, std::u16string n) {
-  auto [it, added] = slot_of_.try_emplace(id, static_cast<std::int32_t>(ids_.size()));
-  if (added) {
-    ids_.push_back(id);
-    names_.push_back(std::move(n));
-  } else {
-    names_[static_cast<std::size_t>(it->second)] = std::move(n);
+  if (2 * (ids_.size() + 1) > index_.size()) grow();  // at most half full
+  Entry& e = index_[index_of(id)];
+  if (e.slot >= 0) {
+    names_[static_cast<std::size_t>(e.slot)] = std::move(n);
+    return 0;
   }
+  e = Entry{id, static_cast<std::int32_t>(ids_.size())};
+  ids_.push_back(id);
+  names_.push_back(std::move(n));
   return 0;
 }
 
 void Directory::clear() {
   ids_.clear();
   names_.clear();
-  slot_of_.clear();
+  index_.clear();
 }
 
 void Directory::append_speaker_label(std::u16string& out, std::int32_t id) const {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace torv {
@@ -25,9 +24,18 @@ class Directory {
   void append_speaker_label(std::u16string& out, std::int32_t id) const;
 
  private:
+  // Open addressing with linear probing: one look-up per chat line, often
+  // among hundreds of thousands of ids, so the index is one flat array.
+  struct Entry {
+    std::int32_t id;
+    std::int32_t slot;  // -1: empty
+  };
+  std::size_t index_of(std::int32_t id) const;
+  void grow();
+
   std::vector<std::int32_t> ids_;
   std::vector<std::u16string> names_;
-  std::unordered_map<std::int32_t, std::int32_t> slot_of_;
+  std::vector<Entry> index_;
 };
 
 }  // namespace torv

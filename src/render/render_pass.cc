@@ -35,10 +35,12 @@ std::u16string page_header(std::u16string_view path) {
 // The filtered packets of a stretch, as records for the rendering thread:
 //   'O' myid(4) units(4) myname(2 each)   packet 511 set the own character
 //   'P' port(2) size(4) pa                 a packet to show
-//   'F' units(4) holes(4) text(2 each) holes * (at(4) kind(1) speaker(4))
+//   'F' units(4) holes(4) holes * (at(4) kind(1) speaker(4))
 //                                          a packet's chat lines, built apart
 //                                          from the state, with holes where
-//                                          the own name or a speaker goes
+//                                          the own name or a speaker goes;
+//                                          the next `units` of the stretch's
+//                                          text are the lines' text
 //   'K'                                    a packet shown that adds no text
 //   'S'                                    a packet read and not shown
 // Every packet read leaves a record, since the page check runs before each.
@@ -83,22 +85,26 @@ class HoleChat final : public ChatState {
     bool own;
     std::int32_t speaker;
   };
-  void append_own_name(std::u16string& out) override { holes.push_back({static_cast<std::uint32_t>(out.size()), true, 0}); }
+  void append_own_name(std::u16string& out) override { holes.push_back({at(out), true, 0}); }
   void append_speaker_label(std::u16string& out, std::int32_t speaker) override {
-    holes.push_back({static_cast<std::uint32_t>(out.size()), false, speaker});
+    holes.push_back({at(out), false, speaker});
   }
   std::vector<Hole> holes;
+  std::size_t base = 0;  // where the packet's text begins
+
+ private:
+  std::uint32_t at(const std::u16string& out) const { return static_cast<std::uint32_t>(out.size() - base); }
 };
 
-void put_fragment(std::string& out, const std::u16string& text, const std::vector<HoleChat::Hole>& holes) {
-  if (text.empty() && holes.empty()) {
+void put_fragment(Stretch& s, std::size_t units, const std::vector<HoleChat::Hole>& holes) {
+  std::string& out = s.output;
+  if (units == 0 && holes.empty()) {
     out.push_back('K');
     return;
   }
   out.push_back('F');
-  put<std::uint32_t>(out, static_cast<std::uint32_t>(text.size()));
+  put<std::uint32_t>(out, static_cast<std::uint32_t>(units));
   put<std::uint32_t>(out, static_cast<std::uint32_t>(holes.size()));
-  out.append(reinterpret_cast<const char*>(text.data()), 2 * text.size());
   for (const auto& h : holes) {
     put<std::uint32_t>(out, h.at);
     out.push_back(h.own ? 1 : 0);
@@ -108,20 +114,29 @@ void put_fragment(std::string& out, const std::u16string& text, const std::vecto
 
 Stretch read_stretch(const std::string& path, View view, const FilterSettings& settings, std::size_t max_line_bytes,
                      std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
+  // Kept per thread so that stretch after stretch reuses the same buffers.
+  struct Scratch {
+    LogStreamState state;
+    LogReader reader{state};
+  };
+  thread_local Scratch scratch;
+  LogStreamState& state = scratch.state;
+  LogReader& reader = scratch.reader;
   Stretch out;
   out.own = own_in;
-  LogStreamState state;
-  LogReader reader(state);
   reader.max_line_bytes = max_line_bytes;
   reader.read_chunk_bytes = std::size_t{64} << 10;  // many stretches are in memory at once
   if (!reader.open_range(path, start, stop, ends, &out.error)) {
     out.ok = false;
     return out;
   }
-  if (stop != UINT64_MAX && stop > start) out.output.reserve(static_cast<std::size_t>(stop - start));
+  // Chat text as UTF-16 takes up to twice the bytes it was read from.
+  if (stop != UINT64_MAX && stop > start) {
+    out.output.reserve(static_cast<std::size_t>(stop - start));
+    if (view == View::chat) out.text.reserve(static_cast<std::size_t>(stop - start) / 2);
+  }
   FieldCursor c;
   HoleChat chat;
-  std::u16string text;
   while (!reader.input_ended()) {
     reader.next_packet(c.pa);
     const bool own_packet = c.pa.size() >= 4 && hex_to_integer(c.pa) == packet_id::kOwnCharacter;
@@ -138,10 +153,13 @@ Stretch read_stretch(const std::string& path, View view, const FilterSettings& s
       out.output.push_back('S');
     } else if (std::int16_t id = c.begin(); view == View::chat && !directory_pre_pass_learns(id)) {
       // The chat view's text is most of a render; it is built here.
-      text.clear();
+      // Hole positions count from the start of the packet's own text.
+      std::u16string& text = out.text;
+      const std::size_t before = text.size();
       chat.holes.clear();
+      chat.base = before;
       chat_section(id, c, chat, text);
-      put_fragment(out.output, text, chat.holes);
+      put_fragment(out, text.size() - before, chat.holes);
     } else {
       out.output.push_back('P');
       put<std::int16_t>(out.output, reader.server_port());
@@ -149,7 +167,7 @@ Stretch read_stretch(const std::string& path, View view, const FilterSettings& s
       out.output.append(c.pa);
     }
     if (out.own_set && !out.own_free && state.hex_empty()) {
-      out.own_free = Stretch::OwnFree{reader.position(), out.output.size(), reader.lines_read(),
+      out.own_free = Stretch::OwnFree{reader.position(), out.output.size(), out.text.size(), reader.lines_read(),
                                       state.problems.total, state.problems.kept.size()};
     }
   }
@@ -161,6 +179,7 @@ Stretch read_stretch(const std::string& path, View view, const FilterSettings& s
   out.at_eof = !reader.ended_at_stop();
   out.lines = reader.lines_read();
   out.problems = std::move(state.problems);
+  reader.close_input();
   return out;
 }
 
@@ -194,9 +213,10 @@ class Renderer {
     }
   }
 
-  void show_records(const std::string& records) {
-    const char* p = records.data();
-    const char* end = p + records.size();
+  void show_records(const Stretch& s) {
+    const char* p = s.output.data();
+    const char* end = p + s.output.size();
+    const char16_t* text = s.text.data();
     while (p < end) {
       char kind = *p++;
       if (kind == 'O') {
@@ -215,7 +235,7 @@ class Renderer {
       }
       if (kind == 'F') {
         ++kept_;
-        p = show_fragment(p);
+        p = show_fragment(p, text);
         continue;
       }
       auto port = take<std::int16_t>(p);
@@ -229,17 +249,14 @@ class Renderer {
   std::uint64_t kept() const { return kept_; }
 
  private:
-  const char* show_fragment(const char* p) {
+  // The packet's text is taken from `text`, which moves past it.
+  const char* show_fragment(const char* p, const char16_t*& text) {
     auto units = take<std::uint32_t>(p);
     auto holes = take<std::uint32_t>(p);
-    const auto* text = reinterpret_cast<const char*>(p);
-    p += 2 * std::size_t{units};
     std::u16string& out = st_.pages.page.back();
     std::size_t done = 0;
     auto copy_to = [&](std::size_t at) {
-      std::size_t old = out.size();
-      out.resize(old + (at - done));
-      std::memcpy(out.data() + old, text + 2 * done, 2 * (at - done));
+      out.append(text + done, at - done);
       done = at;
     };
     for (std::uint32_t i = 0; i < holes; ++i) {
@@ -251,6 +268,7 @@ class Renderer {
       else chat_.append_speaker_label(out, speaker);
     }
     copy_to(units);
+    text += units;
     return p;
   }
 
@@ -285,9 +303,9 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
     return read_stretch(path, view, settings, max_line_bytes, start, stop, ends, own_in);
   };
-  auto sink = [&](const std::string& records, std::uint64_t end) {
-    renderer.show_records(records);
-    if (progress) progress(std::min(end, size), size);
+  auto sink = [&](const Stretch& s) {
+    renderer.show_records(s);
+    if (progress) progress(std::min(s.end, size), size);
     return true;
   };
   StretchPassResult pass = run_in_stretches(path, st.own, settings.off(box::kOwnName), read, sink, stretches, split);
