@@ -8,8 +8,9 @@
 
 namespace torv::cli {
 
-int run_packets(const std::string& log);
-int run_save(const std::string& log, const FilterSettings& settings, const std::string* out);
-int run_render(const std::string& log, View view, const FilterSettings& settings, long page);
+// Lines longer than max_line bytes are passed over.
+int run_packets(const std::string& log, std::size_t max_line);
+int run_save(const std::string& log, const FilterSettings& settings, const std::string* out, std::size_t max_line);
+int run_render(const std::string& log, View view, const FilterSettings& settings, long page, std::size_t max_line);
 
 }  // namespace torv::cli

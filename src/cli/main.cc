@@ -10,6 +10,7 @@
 #include "cli/box_list.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "log/log_stream.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ constexpr char kUsage[] =
     "               room (6), job (8), privacy (11), own-name (12), shout (13),\n"
     "               placed (14). May be given more than once. Other boxes keep their\n"
     "               start value (on).\n"
+    "  --max-line BYTES\n"
+    "               pass over (and report) lines longer than BYTES; 67108864 (64 MiB)\n"
+    "               unless given. Memory grows with the longest line read.\n"
     "\n"
     "Boxes: a chat category box that is off removes that chat from the log. With\n"
     "privacy off, personal data is replaced by placeholders such as （キャラ名）,\n"
@@ -66,6 +70,7 @@ int run(int argc, char** argv) {
   bool have_log = false, have_out = false;
   View view = View::chat;
   long page = 0;
+  std::size_t max_line = LogReader::kDefaultMaxLineBytes;
   bool accepts_off = command != "packets";
   auto value_of = [&](std::size_t& i, std::string_view name, std::string& value) -> bool {
     const std::string& a = args[i];
@@ -100,6 +105,15 @@ int run(int argc, char** argv) {
       errno = 0;
       page = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || errno != 0 || page < 1) return usage_error("bad page number '" + value + "'");
+    } else if (a == "--max-line" || starts_with(a, "--max-line=")) {
+      if (!value_of(i, "--max-line", value)) return usage_error("--max-line needs a number");
+      char* end = nullptr;
+      errno = 0;
+      unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+      if (value.empty() || value[0] == '-' || *end != '\0' || errno != 0 || n == 0) {
+        return usage_error("bad line length '" + value + "'");
+      }
+      max_line = static_cast<std::size_t>(n);
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       return usage_error("unknown option '" + a + "'");
     } else if (!have_log) {
@@ -110,9 +124,9 @@ int run(int argc, char** argv) {
     }
   }
   if (!have_log) return usage_error("missing LOG");
-  if (command == "packets") return run_packets(log);
-  if (command == "save") return run_save(log, settings, have_out ? &out : nullptr);
-  return run_render(log, view, settings, page);
+  if (command == "packets") return run_packets(log, max_line);
+  if (command == "save") return run_save(log, settings, have_out ? &out : nullptr, max_line);
+  return run_render(log, view, settings, page, max_line);
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 
 namespace torv::cli {
 
-int run_packets(const std::string& log) {
+int run_packets(const std::string& log, std::size_t max_line) {
   LogStreamState state;
   LogReader reader(state);
+  reader.max_line_bytes = max_line;
   std::string error;
   if (!reader.open_input(log, &error)) return file_error(log, error);
   std::string pa, out;

@@ -11,9 +11,9 @@
 
 namespace torv::cli {
 
-int run_render(const std::string& log, View view, const FilterSettings& settings, long page) {
+int run_render(const std::string& log, View view, const FilterSettings& settings, long page, std::size_t max_line) {
   RenderState st;
-  RenderResult r = render_log(log, text_from_utf8(log), view, settings, st);
+  RenderResult r = render_log(log, text_from_utf8(log), view, settings, st, {}, max_line);
   if (!r.ok) return file_error(log, r.reason);
   if (page != 0 && (page < 1 || page > st.pages.count)) {
     report_problems(r.problems);

@@ -83,8 +83,8 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
 
 // One stretch of the file filtered into memory; with no settings it only
 // follows the own character.
-Stretch read_stretch(const std::string& source, const FilterSettings* settings, std::uint64_t start,
-                     std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
+Stretch read_stretch(const std::string& source, const FilterSettings* settings, std::size_t max_line_bytes,
+                     std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
   // Kept per thread so that stretch after stretch reuses the same buffers.
   struct Scratch {
     LogStreamState state;
@@ -95,6 +95,7 @@ Stretch read_stretch(const std::string& source, const FilterSettings* settings, 
   // Many stretches are in memory at once; small buffers keep them lean.
   scratch.reader.read_chunk_bytes = kStretchBuffer;
   scratch.writer.block_bytes = kStretchBuffer;
+  scratch.reader.max_line_bytes = max_line_bytes;
   LogStreamState& state = scratch.state;
   LogReader& reader = scratch.reader;
   LogWriter& writer = scratch.writer;
@@ -125,7 +126,8 @@ Stretch read_stretch(const std::string& source, const FilterSettings* settings, 
 }  // namespace
 
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
-                         OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches) {
+                         OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches,
+                         std::size_t max_line_bytes) {
   SaveResult result;
   if (auto why = refusal(source, target); !why.empty()) {
     result.path = target;
@@ -150,7 +152,7 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   OwnCharacter own_after = own;
   bool split = false;
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
-    return read_stretch(source, &settings, start, stop, ends, own_in);
+    return read_stretch(source, &settings, max_line_bytes, start, stop, ends, own_in);
   };
   auto sink = [&](const Stretch& s) { return written = file->write(s.output.data(), s.output.size()); };
   StretchPassResult pass = run_in_stretches(source, own, settings.off(box::kOwnName), read, sink, stretches, split);
@@ -163,6 +165,7 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   } else {
     LogStreamState state;
     LogReader reader(state);
+    reader.max_line_bytes = max_line_bytes;
     read_ok = reader.open_input(source, &read_error);
     LogWriter writer(state);
     writer.open_output(file.get());
@@ -198,11 +201,11 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
 }
 
 OwnCharacter own_character_after_pass(const std::string& source, std::string* error,
-                                      const StretchOptions& stretches) {
+                                      const StretchOptions& stretches, std::size_t max_line_bytes) {
   OwnCharacter own;
   bool split = false;
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
-    return read_stretch(source, nullptr, start, stop, ends, own_in);
+    return read_stretch(source, nullptr, max_line_bytes, start, stop, ends, own_in);
   };
   auto sink = [](const Stretch&) { return true; };
   StretchPassResult pass = run_in_stretches(source, own, false, read, sink, stretches, split);
@@ -212,6 +215,7 @@ OwnCharacter own_character_after_pass(const std::string& source, std::string* er
   }
   LogStreamState state;
   LogReader reader(state);
+  reader.max_line_bytes = max_line_bytes;
   if (!reader.open_input(source, error)) return own;
   // Only packet 511 sets the own character, and it does so whatever the
   // boxes say, so the start values (which rewrite nothing) are enough.

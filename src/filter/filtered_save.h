@@ -30,11 +30,13 @@ using OutputFileFactory = std::function<std::unique_ptr<OutputFile>(const std::s
 // Large files are read in stretches on several threads (see stretch_pass.h).
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create = create_output_file,
-                         const StretchOptions& stretches = {});
+                         const StretchOptions& stretches = {},
+                         std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes);
 
 // What a render pass over the whole file leaves in myid and myname: the last
 // packet 511 that survives the filter, or 0 and "不明".
 OwnCharacter own_character_after_pass(const std::string& source, std::string* error,
-                                      const StretchOptions& stretches = {});
+                                      const StretchOptions& stretches = {},
+                                      std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes);
 
 }  // namespace torv

@@ -406,13 +406,22 @@ void LogWriter::open_output(OutputFile* file) {
   failed_ = false;
 }
 
+std::size_t LogWriter::framed_bytes(std::string_view text) {
+  std::size_t half = text.size() / 2;
+  if (text.size() % 2 == 1 && half % 2 == 1) ++half;  // ties to the even number
+  return half;
+}
+
+std::string LogWriter::too_long_problem(std::string_view text) {
+  return "packet " + id_text(text) + " would be " + std::to_string(framed_bytes(text)) +
+         " bytes after masking, more than a length prefix can frame; left out";
+}
+
 void LogWriter::write_packet(std::string_view text) {
   if (!text.empty()) {
-    std::size_t half = text.size() / 2;
-    if (text.size() % 2 == 1 && half % 2 == 1) ++half;  // ties to the even number
+    const std::size_t half = framed_bytes(text);
     if (half > kMaxPacketBytes) {
-      s_.record(s_.line_number, "packet " + id_text(text) + " would be " + std::to_string(half) +
-                                    " bytes after masking, more than a length prefix can frame; left out");
+      s_.record(s_.line_number, too_long_problem(text));
     } else {
       append_integer_hex(line_, static_cast<std::int16_t>(half));
       line_.append(text);

@@ -185,6 +185,11 @@ class LogWriter {
   static constexpr std::size_t kMaxPacketBytes = 32767;
 
   explicit LogWriter(LogStreamState& state) : s_(state) {}
+  // The length a packet text gets in its prefix: half its characters, an odd
+  // count rounded to the even number.
+  static std::size_t framed_bytes(std::string_view text);
+  // What the writer records for a text too long to frame; the views say the same.
+  static std::string too_long_problem(std::string_view text);
   void open_output(OutputFile* file);
   // Appends a packet with a fresh length prefix; ends the line when the
   // reader's hex buffer is empty. An empty text writes no packet. A packet too

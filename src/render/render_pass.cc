@@ -56,12 +56,11 @@ T take(const char*& p) {
   return v;
 }
 
-bool too_long(const std::string& pa) { return pa.size() > 2 * LogWriter::kMaxPacketBytes; }
+// The save cannot frame it either; the views show what the saved file holds.
+bool too_long(const std::string& pa) { return LogWriter::framed_bytes(pa) > LogWriter::kMaxPacketBytes; }
 
 void record_too_long(LogStreamState& state, const std::string& pa) {
-  // The save cannot frame it either; show what the saved file will hold.
-  state.record(state.line_number,
-               "packet " + std::to_string(hex_to_integer(pa)) + " too long to frame after masking; left out");
+  state.record(state.line_number, LogWriter::too_long_problem(pa));
 }
 
 // Chat lines of the pass itself.
