@@ -1,4 +1,6 @@
-// The render pass in every view.
+// The render pass in every view, read in one pass and split into stretches
+// of a few bytes on several threads: both must show the same pages.
+#include <algorithm>
 #include <cstdint>
 
 #include "fuzz_input_file.h"
@@ -9,11 +11,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const torv::FilterSettings s = fuzz_settings(data);
   const std::string& in = fuzz_input_path(data + 3, size - 3);
+  // Stretches of a few bytes, but never more than about 64 of them.
+  const std::uint64_t region = std::max<std::uint64_t>(8 + data[1] % 64, size / 64);
   for (int v = 0; v < 4; ++v) {
-    torv::RenderState st;
-    auto r = torv::render_log(in, u"log", static_cast<torv::View>(v), s, st, {}, 4096);
-    if (!r.ok) __builtin_trap();
-    (void)torv::page_display(st.pages);
+    const auto view = static_cast<torv::View>(v);
+    torv::RenderState one, split;
+    auto a = torv::render_log(in, u"log", view, s, one, {}, 4096, {1, region});
+    auto b = torv::render_log(in, u"log", view, s, split, {}, 4096, {3, region});
+    if (!a.ok || !b.ok) __builtin_trap();
+    if (one.pages.page != split.pages.page || a.kept != b.kept || a.problems.total != b.problems.total ||
+        !(one.own == split.own)) {
+      __builtin_trap();
+    }
+    (void)torv::page_display(one.pages);
   }
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds from nothing and runs every test: the suite with g++ (warnings as
 # errors), the suite again with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzzer for a bounded time.
+# UndefinedBehaviorSanitizer, the engine's tests under ThreadSanitizer, then
+# each fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -22,6 +23,13 @@ export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j "$jobs")
+
+echo "== clang build with ThreadSanitizer: the engine's tests (saves and renders run on threads)"
+rm -rf build-tsan
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTORV_WERROR=ON -DTORV_GUI=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+cmake --build build-tsan -j "$jobs" --target engine_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine_tests
 
 echo "== fuzzers, ${fuzz_seconds}s each"
 corpus=$(mktemp -d)

@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 constexpr std::size_t kReadPastStop = std::size_t{16} << 10;
+constexpr std::size_t kMinReadChunk = std::size_t{4} << 10;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -84,8 +85,8 @@ bool LogReader::open_input(const std::string& path, std::string* error) {
   s_.drop_hex();
   s_.line_number = 0;
   s_.problems = {};
-  if (buf_.size() != read_chunk_bytes) {  // a reader opened again keeps its buffer
-    buf_.assign(read_chunk_bytes, '\0');
+  if (buf_.size() > read_chunk_bytes) {  // a reader opened again keeps its buffer, unless a long line grew it
+    buf_.clear();
     buf_.shrink_to_fit();
   }
   beg_ = end_ = 0;
@@ -124,6 +125,11 @@ bool LogReader::fill() {
     std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
     end_ -= beg_;
     beg_ = 0;
+  }
+  if (buf_.empty()) {  // first read: a small file gets a small buffer
+    std::uint64_t rest = file_size_ > start_ ? file_size_ - start_ : 0;
+    std::uint64_t size = std::min<std::uint64_t>(std::max<std::uint64_t>(rest + 1, kMinReadChunk), read_chunk_bytes);
+    buf_.assign(static_cast<std::size_t>(std::max<std::uint64_t>(size, 1)), '\0');
   }
   if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
   std::size_t want = buf_.size() - end_;
@@ -177,7 +183,9 @@ bool LogReader::raw_line(std::string_view& line) {
     const char* from = base + beg_ + scan;
     const char* to = base + end_;
     const char* hit = nullptr;
-    if (ends_ == Ends::cr) {
+    if (from == to) {
+      // nothing read yet that is not known to hold no line end
+    } else if (ends_ == Ends::cr) {
       hit = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(to - from)));
     } else if (ends_ == Ends::lf) {
       hit = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
