@@ -22,7 +22,6 @@ f=build-bench/torv-filter
 work=$(mktemp -d -p "${TMPDIR:-/tmp}" torv-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 csv=bench/results.csv
-echo "case,size_mb,median_s,mb_per_s,ratio_to_dd,peak_rss_mb" > "$csv"
 
 # median seconds and the largest peak RSS (MB) of $runs runs of a command
 measure() {
@@ -40,16 +39,37 @@ measure() {
   echo "$median $((rss / 1024))"
 }
 
-declare -A secs
+declare -A secs first_mb
+echo "case,size_mb,median_s,mb_per_s,ratio_to_dd,peak_rss_mb,growth" > "$csv"
+
+# Times one case on one log and appends its row; growth compares with the
+# case's first (smallest) log: time ratio over size ratio.
+run_case() {  # name, log, size_mb, dd_name, command...
+  local name=$1 log=$2 mb=$3 dd=$4 out=$work/out.txt s rss
+  shift 4
+  # save refuses nothing here: the target is removed before each run
+  read -r s rss < <(measure bash -c 'rm -f "$0"; exec "$@"' "$out" "$@")
+  secs[$name,$mb]=$s
+  local mbps ratio growth=""
+  mbps=$(awk -v b="$(stat -c %s "$log")" -v s="$s" 'BEGIN {printf "%.0f", (s > 0 ? b / 1048576 / s : 0)}')
+  ratio=$(awk -v s="$s" -v d="${secs[$dd,$mb]}" 'BEGIN {printf "%.2f", (d > 0 ? s / d : 0)}')
+  if [ -z "${first_mb[$name]:-}" ]; then
+    first_mb[$name]=$mb
+  else
+    growth=$(awk -v a="${secs[$name,${first_mb[$name]}]}" -v b="$s" -v x="${first_mb[$name]}" -v y="$mb" \
+      'BEGIN {if (a > 0) printf "%.2f", (b / a) / (y / x); else print "n/a"}')
+  fi
+  echo "$name,$mb,$s,$mbps,$ratio,$rss,$growth" >> "$csv"
+  rm -f "$out"
+}
+
 cases=(dd cp save-start save-masked save-chat-off render-chat render-event render-privacy render-name)
 for mb in "${sizes[@]}"; do
   log=$work/log-$mb.txt
   build-bench/torv-gen-log --mix bench --seed 7 --mb "$mb" -o "$log"
-  bytes=$(stat -c %s "$log")
   cat "$log" > /dev/null  # warm the cache
+  out=$work/out.txt
   for c in "${cases[@]}"; do
-    out=$work/out.txt
-    rm -f "$out" "$work"/log-"$mb"-filtered.txt
     case $c in
       dd) cmd=(dd if="$log" of="$out" bs=1M) ;;
       cp) cmd=(cp "$log" "$out") ;;
@@ -58,55 +78,40 @@ for mb in "${sizes[@]}"; do
       save-chat-off) cmd=("$f" save "$log" --off open,partner,party,ring,whisper,room,job,shout,placed -o "$out") ;;
       render-*) cmd=("$f" render "$log" --view "${c#render-}") ;;
     esac
-    # save refuses nothing here: the target is replaced by each run
-    read -r s rss < <(measure bash -c 'rm -f "$0"; exec "$@"' "$out" "${cmd[@]}")
-    secs[$c,$mb]=$s
-    mbps=$(awk -v b="$bytes" -v s="$s" 'BEGIN {printf "%.0f", (s > 0 ? b / 1048576 / s : 0)}')
-    ratio=$(awk -v s="$s" -v d="${secs[dd,$mb]}" 'BEGIN {printf "%.2f", (d > 0 ? s / d : 0)}')
-    echo "$c,$mb,$s,$mbps,$ratio,$rss" >> "$csv"
+    run_case "$c" "$log" "$mb" dd "${cmd[@]}"
   done
-  rm -f "$log" "$work/out.txt"
+  rm -f "$log"
 done
 
-# Adversarial shapes, one size each: no input may make a pass slower than
-# linear or its memory grow with the file (beyond one line, which the line
-# length limit bounds).
-shape_mb=${sizes[1]}
+# Adversarial shapes at two sizes: no input may make a pass grow faster than
+# the file, or its memory grow with the file beyond one line (which the line
+# length limit bounds). One huge line stays under that limit.
 shapes=(huge-line tiny-lines many-ids)
 shape_cases=(dd save-start save-masked render-chat)
 for shape in "${shapes[@]}"; do
-  mb=$shape_mb
-  [ "$shape" = huge-line ] && mb=$(( shape_mb < 48 ? shape_mb : 48 ))  # under the 64 MiB line limit
-  log=$work/shape-$shape.txt
-  build-bench/torv-gen-log --shape "$shape" --seed 7 --mb "$mb" -o "$log"
-  cat "$log" > /dev/null
-  for c in "${shape_cases[@]}"; do
+  shape_sizes=("${sizes[0]}" "${sizes[1]}")
+  [ "$shape" = huge-line ] && shape_sizes=($(( sizes[1] / 16 > 0 ? sizes[1] / 16 : 1 )) $(( sizes[1] / 4 )))
+  for mb in "${shape_sizes[@]}"; do
+    log=$work/shape-$shape.txt
+    build-bench/torv-gen-log --shape "$shape" --seed 7 --mb "$mb" -o "$log"
+    cat "$log" > /dev/null
     out=$work/out.txt
-    case $c in
-      dd) cmd=(dd if="$log" of="$out" bs=1M) ;;
-      save-start) cmd=("$f" save "$log" -o "$out") ;;
-      save-masked) cmd=("$f" save "$log" --off privacy,own-name -o "$out") ;;
-      render-chat) cmd=("$f" render "$log" --view chat) ;;
-    esac
-    read -r s rss < <(measure bash -c 'rm -f "$0"; exec "$@"' "$out" "${cmd[@]}")
-    secs[$shape-$c]=$s
-    mbps=$(awk -v b="$(stat -c %s "$log")" -v s="$s" 'BEGIN {printf "%.0f", (s > 0 ? b / 1048576 / s : 0)}')
-    ratio=$(awk -v s="$s" -v d="${secs[$shape-dd]}" 'BEGIN {printf "%.2f", (d > 0 ? s / d : 0)}')
-    echo "$shape:$c,$mb,$s,$mbps,$ratio,$rss" >> "$csv"
+    for c in "${shape_cases[@]}"; do
+      case $c in
+        dd) cmd=(dd if="$log" of="$out" bs=1M) ;;
+        save-start) cmd=("$f" save "$log" -o "$out") ;;
+        save-masked) cmd=("$f" save "$log" --off privacy,own-name -o "$out") ;;
+        render-chat) cmd=("$f" render "$log" --view chat) ;;
+      esac
+      run_case "$shape:$c" "$log" "$mb" "$shape:dd" "${cmd[@]}"
+    done
+    rm -f "$log"
   done
-  rm -f "$log" "$work/out.txt"
 done
 
-first=${sizes[0]}
-last=${sizes[${#sizes[@]}-1]}
-printf '%-24s %8s %10s %8s %10s %12s %16s\n' case size_MB median_s MB/s time/dd peak_RSS_MB growth/size
-while IFS=, read -r c mb s mbps ratio rss; do
+printf '%-24s %8s %10s %8s %10s %12s %12s\n' case size_MB median_s MB/s time/dd peak_RSS_MB growth/size
+while IFS=, read -r c mb s mbps ratio rss growth; do
   [ "$c" = case ] && continue
-  growth=""
-  if [ "$mb" = "$last" ]; then
-    growth=$(awk -v a="${secs[$c,$first]}" -v b="$s" -v x="$first" -v y="$last" \
-      'BEGIN {if (a > 0) printf "%.2f", (b / a) / (y / x); else print "n/a"}')
-  fi
-  printf '%-24s %8s %10s %8s %10s %12s %16s\n' "$c" "$mb" "$s" "$mbps" "$ratio" "$rss" "$growth"
+  printf '%-24s %8s %10s %8s %10s %12s %12s\n' "$c" "$mb" "$s" "$mbps" "$ratio" "$rss" "$growth"
 done < "$csv"
-echo "($(nproc) cores, $(date -u +%Y-%m-%d); growth/size 1.00 means time grows exactly as size)"
+echo "($(nproc) cores, $(date -u +%Y-%m-%d); growth/size: time ratio over size ratio against the case's smallest log)"

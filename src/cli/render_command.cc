@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <deque>
 #include <future>
+#include <system_error>
 #include <thread>
 
 #include "cli/cli_io.h"
@@ -42,7 +43,15 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   };
   for (std::int32_t p = first; p <= last; p += kBatch) {
     if (batches.size() >= in_flight) write_oldest();
-    batches.push_back(std::async(std::launch::async, encode, p, std::min(p + kBatch, last + 1)));
+    const std::int32_t to = std::min(p + kBatch, last + 1);
+    try {
+      batches.push_back(std::async(std::launch::async, encode, p, to));
+    } catch (const std::system_error&) {  // no thread to be had: this batch here, in order
+      while (!batches.empty()) write_oldest();
+      std::promise<std::string> here;
+      here.set_value(encode(p, to));
+      batches.push_back(here.get_future());
+    }
   }
   while (!batches.empty()) write_oldest();
   std::fflush(stdout);

@@ -4,7 +4,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,8 +37,15 @@ class Pass {
       : path_(path), size_(size), ends_(ends), own_matters_(own_matters), read_(read), region_(o.region_bytes),
         regions_((size + o.region_bytes - 1) / o.region_bytes), window_(threads + 2), slots_(window_),
         guess_(own_in) {
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < threads; ++i) {
+      try {
+        workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads than asked for; none at all is handled by the caller
+      }
+    }
   }
+  bool started() const { return !workers_.empty(); }
   ~Pass() {
     {
       std::lock_guard<std::mutex> lock(m_);
@@ -91,8 +100,16 @@ void Pass::work() {
       guess = guess_;
     }
     Slot slot;
-    slot.start = first_line_start(path_, j * region_, std::min((j + 1) * region_, size_), ends_);
-    if (slot.start) slot.stretch = read_(*slot.start, stop_of(j), ends_, guess);
+    try {
+      slot.start = first_line_start(path_, j * region_, std::min((j + 1) * region_, size_), ends_);
+      if (slot.start) slot.stretch = read_(*slot.start, stop_of(j), ends_, guess);
+    } catch (const std::bad_alloc&) {
+      // The pass fails with a reason if it needs this stretch, instead of
+      // ending the program from a thread.
+      slot.stretch = Stretch{};
+      slot.stretch.ok = false;
+      slot.stretch.error = "not enough memory";
+    }
     slot.own_in = std::move(guess);
     slot.done = true;
     {
@@ -189,8 +206,9 @@ StretchPassResult run_in_stretches(const std::string& path, const OwnCharacter& 
   if (ec || threads < 2 || options.region_bytes == 0 || size < 2 * options.region_bytes) return {};
   LineEnds ends = detect_line_ends(path);
   if (ends == LineEnds::unknown) return {};
-  used = true;
   Pass pass(path, size, ends, own_in, own_changes_output, read, options, threads);
+  if (!pass.started()) return {};
+  used = true;
   return pass.stitch(own_in, sink);
 }
 
