@@ -33,7 +33,7 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
     }
     return bytes;
   };
-  constexpr std::int32_t kBatch = 64;
+  constexpr std::int32_t kBatch = 16;
   const std::size_t in_flight = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   std::deque<std::future<std::string>> batches;
   auto write_oldest = [&batches] {

@@ -84,7 +84,8 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
 // One stretch of the file filtered into memory; with no settings it only
 // follows the own character.
 Stretch read_stretch(const std::string& source, const FilterSettings* settings, std::size_t max_line_bytes,
-                     std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
+                     std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
+                     Stretch&& spare) {
   // Kept per thread so that stretch after stretch reuses the same buffers.
   struct Scratch {
     LogStreamState state;
@@ -99,7 +100,7 @@ Stretch read_stretch(const std::string& source, const FilterSettings* settings, 
   LogStreamState& state = scratch.state;
   LogReader& reader = scratch.reader;
   LogWriter& writer = scratch.writer;
-  Stretch out;
+  Stretch out = reuse(std::move(spare));
   out.own = own_in;
   if (!reader.open_range(source, start, stop, ends, &out.error)) {
     out.ok = false;
@@ -151,8 +152,9 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   std::string read_error;
   OwnCharacter own_after = own;
   bool split = false;
-  auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
-    return read_stretch(source, &settings, max_line_bytes, start, stop, ends, own_in);
+  auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
+                  Stretch&& spare) {
+    return read_stretch(source, &settings, max_line_bytes, start, stop, ends, own_in, std::move(spare));
   };
   auto sink = [&](const Stretch& s) { return written = file->write(s.output.data(), s.output.size()); };
   StretchPassResult pass = run_in_stretches(source, own, settings.off(box::kOwnName), read, sink, stretches, split);
@@ -204,8 +206,9 @@ OwnCharacter own_character_after_pass(const std::string& source, std::string* er
                                       const StretchOptions& stretches, std::size_t max_line_bytes) {
   OwnCharacter own;
   bool split = false;
-  auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
-    return read_stretch(source, nullptr, max_line_bytes, start, stop, ends, own_in);
+  auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
+                  Stretch&& spare) {
+    return read_stretch(source, nullptr, max_line_bytes, start, stop, ends, own_in, std::move(spare));
   };
   auto sink = [](const Stretch&) { return true; };
   StretchPassResult pass = run_in_stretches(source, own, false, read, sink, stretches, split);

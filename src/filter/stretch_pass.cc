@@ -68,6 +68,8 @@ class Pass {
   std::optional<Stretch> with_own(Stretch s, std::uint64_t at, const OwnCharacter& own);
   // Waits for region j's stretch and frees its slot once taken.
   Slot take(std::uint64_t j);
+  Stretch spare();
+  void give_back(Stretch&& s);
 
   const std::string& path_;
   std::uint64_t size_;
@@ -85,6 +87,7 @@ class Pass {
   std::uint64_t taken_ = 0;  // regions below this are consumed
   bool quit_ = false;
   OwnCharacter guess_;
+  std::vector<Stretch> spares_;
   std::vector<std::thread> workers_;
 };
 
@@ -102,7 +105,7 @@ void Pass::work() {
     Slot slot;
     try {
       slot.start = first_line_start(path_, j * region_, std::min((j + 1) * region_, size_), ends_);
-      if (slot.start) slot.stretch = read_(*slot.start, stop_of(j), ends_, guess);
+      if (slot.start) slot.stretch = read_(*slot.start, stop_of(j), ends_, guess, spare());
     } catch (const std::bad_alloc&) {
       // The pass fails with a reason if it needs this stretch, instead of
       // ending the program from a thread.
@@ -118,6 +121,19 @@ void Pass::work() {
     }
     wake_stitcher_.notify_one();
   }
+}
+
+Stretch Pass::spare() {
+  std::lock_guard<std::mutex> lock(m_);
+  if (spares_.empty()) return {};
+  Stretch s = std::move(spares_.back());
+  spares_.pop_back();
+  return s;
+}
+
+void Pass::give_back(Stretch&& s) {
+  std::lock_guard<std::mutex> lock(m_);
+  if (spares_.size() < window_ + workers_.size()) spares_.push_back(std::move(s));
 }
 
 Slot Pass::take(std::uint64_t j) {
@@ -137,7 +153,7 @@ Slot Pass::take(std::uint64_t j) {
 std::optional<Stretch> Pass::with_own(Stretch s, std::uint64_t at, const OwnCharacter& own) {
   if (!s.ok || !s.own_free || s.problems.kept.size() >= ProblemLog::kKept) return std::nullopt;
   const Stretch::OwnFree& free = *s.own_free;
-  Stretch head = read_(at, free.offset, ends_, own);
+  Stretch head = read_(at, free.offset, ends_, own, spare());
   if (!head.ok || head.end != free.offset || head.lines != free.lines) return std::nullopt;
   head.output.append(s.output, free.output_bytes);
   head.text.append(s.text, free.text_units);
@@ -150,6 +166,7 @@ std::optional<Stretch> Pass::with_own(Stretch s, std::uint64_t at, const OwnChar
   head.lines = s.lines;
   head.own = std::move(s.own);
   head.own_set = true;
+  give_back(std::move(s));
   return head;
 }
 
@@ -164,14 +181,18 @@ StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& si
     std::optional<Stretch> accepted;
     if (region < regions_) {
       // Stretches of regions behind `at` were overtaken by a reread.
-      while (next < region) take(next++);
+      while (next < region) give_back(std::move(take(next++).stretch));
       Slot slot = take(next++);
       if (slot.start == at) {
         if (!own_matters_ || slot.own_in == result.own) accepted = std::move(slot.stretch);
         else accepted = with_own(std::move(slot.stretch), at, result.own);
+      } else {
+        give_back(std::move(slot.stretch));
       }
     }
-    if (!accepted) accepted = read_(at, region < regions_ ? stop_of(region) : UINT64_MAX, ends_, result.own);
+    if (!accepted) {
+      accepted = read_(at, region < regions_ ? stop_of(region) : UINT64_MAX, ends_, result.own, spare());
+    }
     Stretch& s = *accepted;
     if (!s.ok) {
       result.ok = false;
@@ -190,7 +211,9 @@ StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& si
       guess_ = result.own;
     }
     at = s.end;
-    if (s.at_eof) return result;
+    const bool done = s.at_eof;
+    give_back(std::move(s));
+    if (done) return result;
   }
 }
 

@@ -54,9 +54,21 @@ struct Stretch {
   std::optional<OwnFree> own_free;
 };
 
-// Reads the stretch from line start `start` to `stop` (see LogReader::open_range).
+// Reads the stretch from line start `start` to `stop` (see LogReader::open_range)
+// into the buffers of `spare`, a stretch already consumed.
 using StretchReader = std::function<Stretch(std::uint64_t start, std::uint64_t stop, LineEnds ends,
-                                            const OwnCharacter& own_in)>;
+                                            const OwnCharacter& own_in, Stretch&& spare)>;
+
+// An empty stretch that keeps the buffers of `spare`, so that memory once
+// taken is used again instead of piling up in the allocator.
+inline Stretch reuse(Stretch&& spare) {
+  Stretch s;
+  s.output = std::move(spare.output);
+  s.output.clear();
+  s.text = std::move(spare.text);
+  s.text.clear();
+  return s;
+}
 // Takes each accepted stretch in file order; false stops the pass.
 using StretchSink = std::function<bool(const Stretch& stretch)>;
 

@@ -112,7 +112,8 @@ void put_fragment(Stretch& s, std::size_t units, const std::vector<HoleChat::Hol
 }
 
 Stretch read_stretch(const std::string& path, View view, const FilterSettings& settings, std::size_t max_line_bytes,
-                     std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
+                     std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
+                     Stretch&& spare) {
   // Kept per thread so that stretch after stretch reuses the same buffers.
   struct Scratch {
     LogStreamState state;
@@ -121,7 +122,7 @@ Stretch read_stretch(const std::string& path, View view, const FilterSettings& s
   thread_local Scratch scratch;
   LogStreamState& state = scratch.state;
   LogReader& reader = scratch.reader;
-  Stretch out;
+  Stretch out = reuse(std::move(spare));
   out.own = own_in;
   reader.max_line_bytes = max_line_bytes;
   reader.read_chunk_bytes = std::size_t{64} << 10;  // many stretches are in memory at once
@@ -192,6 +193,7 @@ class Renderer {
   // Before every packet read, shown or not.
   void page_check() {
     if (st_.pages.page.back().size() * 2 >= kPageLimitBytes) {
+      st_.pages.page.back().shrink_to_fit();  // a full page keeps no spare room
       st_.pages.page.push_back(head_);
       st_.pages.page.back().reserve(kPageLimitBytes / 2 + kPageSlack);
       ++st_.pages.count;
@@ -299,8 +301,9 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
   // Reading and filtering run on other threads; the views need every packet
   // in order, so they run here.
   bool split = false;
-  auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in) {
-    return read_stretch(path, view, settings, max_line_bytes, start, stop, ends, own_in);
+  auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
+                  Stretch&& spare) {
+    return read_stretch(path, view, settings, max_line_bytes, start, stop, ends, own_in, std::move(spare));
   };
   auto sink = [&](const Stretch& s) {
     renderer.show_records(s);
