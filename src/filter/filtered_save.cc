@@ -4,8 +4,6 @@
 #include <random>
 #include <system_error>
 
-#include "log/hex.h"
-#include "log/packet_ids.h"
 
 namespace torv {
 namespace fs = std::filesystem;
@@ -56,8 +54,6 @@ bool readable(const std::string& source, std::string* error) {
   return LogReader(state).open_input(source, error);
 }
 
-bool is_own_character(const std::string& pa) { return pa.size() >= 4 && hex_to_integer(pa) == packet_id::kOwnCharacter; }
-
 // Every packet through the filter and, when there is a writer, out again.
 // With a stretch, notes where a packet 511 first set the own character.
 void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& settings, OwnCharacter& own,
@@ -65,7 +61,7 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
   FieldCursor cursor;
   while (!reader.input_ended()) {
     reader.next_packet(cursor.pa);
-    const bool own_packet = is_own_character(cursor.pa);
+    const bool own_packet = is_own_character_packet(cursor.pa);
     if (writer) {
       filter(cursor, settings, reader.server_port(), own);
       writer->write_packet(cursor.pa);
@@ -74,10 +70,7 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
     }
     if (!stretch) continue;
     stretch->own_set |= own_packet;
-    if (stretch->own_set && !stretch->own_free && state.hex_empty()) {
-      stretch->own_free = Stretch::OwnFree{reader.position(), writer ? writer->bytes_out() : 0, 0, reader.lines_read(),
-                                           state.problems.total, state.problems.kept.size()};
-    }
+    note_own_free(*stretch, reader, state, writer ? writer->bytes_out() : 0);
   }
 }
 
@@ -112,15 +105,7 @@ Stretch read_stretch(const std::string& source, const FilterSettings* settings, 
   const FilterSettings keep_all;
   filter_packets(reader, settings ? &writer : nullptr, settings ? *settings : keep_all, out.own, state, &out);
   writer.close_output();
-  if (reader.read_failed()) {
-    out.ok = false;
-    out.error = reader.read_error_text();
-  }
-  out.end = reader.position();
-  out.at_eof = !reader.ended_at_stop();
-  out.lines = reader.lines_read();
-  out.problems = std::move(state.problems);
-  reader.close_input();
+  finish_stretch(out, reader, state);
   return out;
 }
 

@@ -3,10 +3,15 @@
 #include <vector>
 
 #include "log/field_rewrite.h"
+#include "log/hex.h"
 #include "log/packet_ids.h"
 
 namespace torv {
 namespace id = packet_id;
+
+bool is_own_character_packet(std::string_view pa) {
+  return pa.size() >= 4 && hex_to_integer(pa) == id::kOwnCharacter;
+}
 
 std::size_t find_text(std::u16string_view text, std::u16string_view pattern) {
   if (text.empty()) return 0;

@@ -24,6 +24,9 @@ struct OwnCharacter {
 const std::string& filter(FieldCursor& cursor, const FilterSettings& settings, std::int16_t server_port,
                           OwnCharacter& own);
 
+// True for a packet text of packet 511, the one that sets the own character.
+bool is_own_character_packet(std::string_view pa);
+
 // The exact search of the system: 1-based position of the first occurrence,
 // 0 for none; an empty pattern is found at 1 of any non-empty text.
 std::size_t find_text(std::u16string_view text, std::u16string_view pattern);

@@ -219,6 +219,24 @@ StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& si
 
 }  // namespace
 
+void note_own_free(Stretch& s, const LogReader& reader, const LogStreamState& state, std::uint64_t output_bytes) {
+  if (!s.own_set || s.own_free || !state.hex_empty()) return;
+  s.own_free = Stretch::OwnFree{reader.position(), output_bytes, s.text.size(), reader.lines_read(),
+                                state.problems.total, state.problems.kept.size()};
+}
+
+void finish_stretch(Stretch& s, LogReader& reader, LogStreamState& state) {
+  if (reader.read_failed()) {
+    s.ok = false;
+    s.error = reader.read_error_text();
+  }
+  s.end = reader.position();
+  s.at_eof = !reader.ended_at_stop();
+  s.lines = reader.lines_read();
+  s.problems = std::move(state.problems);
+  reader.close_input();
+}
+
 StretchPassResult run_in_stretches(const std::string& path, const OwnCharacter& own_in, bool own_changes_output,
                                    const StretchReader& read, const StretchSink& sink, const StretchOptions& options,
                                    bool& used) {

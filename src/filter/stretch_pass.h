@@ -79,6 +79,14 @@ struct StretchPassResult {
   OwnCharacter own;
 };
 
+// For stretch readers. After each packet: notes, the first time the own
+// character has been set and no packet is open, where the output stops
+// depending on the own character the stretch began with.
+void note_own_free(Stretch& s, const LogReader& reader, const LogStreamState& state, std::uint64_t output_bytes);
+// Once the reader has stopped: where and how the stretch ended, its lines
+// and its problems.
+void finish_stretch(Stretch& s, LogReader& reader, LogStreamState& state);
+
 // False in `used` when the file is too small or has no line ends to split
 // at, or one thread is all there is; nothing is read then.
 StretchPassResult run_in_stretches(const std::string& path, const OwnCharacter& own_in, bool own_changes_output,

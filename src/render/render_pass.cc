@@ -6,7 +6,6 @@
 
 #include "filter/stretch_pass.h"
 #include "log/hex.h"
-#include "log/packet_ids.h"
 #include "render/number_text.h"
 #include "render/sections.h"
 
@@ -139,7 +138,7 @@ Stretch read_stretch(const std::string& path, View view, const FilterSettings& s
   HoleChat chat;
   while (!reader.input_ended()) {
     reader.next_packet(c.pa);
-    const bool own_packet = c.pa.size() >= 4 && hex_to_integer(c.pa) == packet_id::kOwnCharacter;
+    const bool own_packet = is_own_character_packet(c.pa);
     filter(c, settings, reader.server_port(), out.own);
     if (own_packet) {
       out.own_set = true;
@@ -166,20 +165,9 @@ Stretch read_stretch(const std::string& path, View view, const FilterSettings& s
       put<std::uint32_t>(out.output, static_cast<std::uint32_t>(c.pa.size()));
       out.output.append(c.pa);
     }
-    if (out.own_set && !out.own_free && state.hex_empty()) {
-      out.own_free = Stretch::OwnFree{reader.position(), out.output.size(), out.text.size(), reader.lines_read(),
-                                      state.problems.total, state.problems.kept.size()};
-    }
+    note_own_free(out, reader, state, out.output.size());
   }
-  if (reader.read_failed()) {
-    out.ok = false;
-    out.error = reader.read_error_text();
-  }
-  out.end = reader.position();
-  out.at_eof = !reader.ended_at_stop();
-  out.lines = reader.lines_read();
-  out.problems = std::move(state.problems);
-  reader.close_input();
+  finish_stretch(out, reader, state);
   return out;
 }
 
