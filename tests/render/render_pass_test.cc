@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "log/packet_ids.h"
 #include "log_generator.h"
 #include "render/pager.h"
@@ -96,6 +99,33 @@ TEST(RenderPassTest, UnreadableLogSaysWhy) {
   RenderResult r = render_log("/no/such/log", u"H", View::chat, {}, st);
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.reason.empty());
+}
+
+TEST(RenderPassTest, ProgressRisesToTheFileSize) {
+  // The window's progress bar follows this, in one pass and in stretches.
+  test::TempDir dir;
+  gen::Options g;
+  g.lines = 3000;
+  test::write_file(dir.path("log"), gen::generate_text(g));
+  const auto size = std::filesystem::file_size(dir.path("log"));
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    std::vector<std::uint64_t> done;
+    RenderState st;
+    auto progress = [&](std::uint64_t d, std::uint64_t total) {
+      EXPECT_EQ(total, size);
+      done.push_back(d);
+    };
+    ASSERT_TRUE(render_log(dir.path("log"), u"h", View::chat, FilterSettings{}, st, progress,
+                           LogReader::kDefaultMaxLineBytes, {threads, 4096})
+                    .ok);
+    ASSERT_FALSE(done.empty());
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), size);
+    if (threads > 1) {
+      EXPECT_GT(done.size(), 10u);
+    }
+  }
 }
 
 }  // namespace
