@@ -85,10 +85,11 @@ bool LogReader::open_input(const std::string& path, std::string* error) {
   s_.drop_hex();
   s_.line_number = 0;
   s_.problems = {};
-  if (buf_.size() > read_chunk_bytes) {  // a reader opened again keeps its buffer, unless a long line grew it
+  if (buf_.size() > read_chunk_bytes) {  // a long line grew it: give that memory back
     buf_.clear();
     buf_.shrink_to_fit();
   }
+  sized_ = false;
   beg_ = end_ = 0;
   eof_ = read_error_ = false;
   read_error_text_.clear();
@@ -126,10 +127,11 @@ bool LogReader::fill() {
     end_ -= beg_;
     beg_ = 0;
   }
-  if (buf_.empty()) {  // first read: a small file gets a small buffer
+  if (!sized_) {  // first read: a small file gets a small buffer; a reader opened again reuses its own
     std::uint64_t rest = file_size_ > start_ ? file_size_ - start_ : 0;
     std::uint64_t size = std::min<std::uint64_t>(std::max<std::uint64_t>(rest + 1, kMinReadChunk), read_chunk_bytes);
     buf_.assign(static_cast<std::size_t>(std::max<std::uint64_t>(size, 1)), '\0');
+    sized_ = true;
   }
   if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
   std::size_t want = buf_.size() - end_;

@@ -137,6 +137,7 @@ class LogReader {
   LogStreamState& s_;
   std::FILE* f_ = nullptr;
   std::vector<char> buf_;
+  bool sized_ = false;  // buf_ has its size for this file
   std::size_t beg_ = 0, end_ = 0;
   bool eof_ = false;
   bool read_error_ = false;
