@@ -9,8 +9,10 @@
 // order and accepts one only when the accepted text so far ends exactly where
 // it begins, and, where the own name changes the output, its assumed own
 // character was the true one; otherwise it reads that part again itself from
-// the true state. Each byte is read at most twice, and memory holds at most
-// a window of stretches.
+// the true state (where only the own character was wrong, just the part
+// before the stretch learned it). A reread starts where the accepted text
+// ends and stops like a stretch, so no text is read more than a few times and
+// the work stays linear in the file; memory holds a window of stretches.
 #pragma once
 
 #include <cstdint>
