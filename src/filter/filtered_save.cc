@@ -41,8 +41,9 @@ std::unique_ptr<OutputFile> create_temporary(const std::string& target, const Ou
     temp_path = candidate.string();
     std::error_code ec;
     if (fs::exists(fs::symlink_status(candidate, ec))) continue;
-    auto f = create(temp_path, error);
-    if (f || fs::exists(fs::symlink_status(candidate, ec)) == false) return f;
+    if (auto f = create(temp_path, error)) return f;
+    // Only a name taken in between is worth another try; any other failure is final.
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return nullptr;
   }
   return nullptr;
 }

@@ -2,7 +2,9 @@
 // no more.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <set>
 
 #include "filter/filtered_save.h"
 #include "log/codec.h"
@@ -49,6 +51,33 @@ std::vector<std::string> kept(const std::string& path, const FilterSettings& s, 
 // Names and values that masking must never let through.
 const char* const kSecrets[] = {"ソラ", "カエデ", "ハルカ", "Kuro", "ユウキ", "アオイ", "hunter2", "s3cret!", "件名",
                                 "お知らせ", "露店やってます", "空の庭", "天空城", "星の輪", "ゴレ", "カタログ", "フレンドです"};
+
+// Packets whose strings masking replaces, every one.
+const std::set<std::int16_t> kMaskedWhole = {
+    packet_id::kMailSent,       packet_id::kMailReceived,       packet_id::kFriendEntry,
+    packet_id::kGolem,          packet_id::kGolemCatalogue,     packet_id::kFlyingCastle,
+    packet_id::kRingName,       packet_id::kParty,              packet_id::kRingRoster,
+    packet_id::kBlockSent,      packet_id::kBlockReceived,      packet_id::kPartyInvitation,
+    packet_id::kFriendRequest,  packet_id::kCharacterSelection, packet_id::kAccountLoginBranch,
+    packet_id::kAccountLoginMain,
+};
+
+// Packets where the string behind the fields skipped here is a name and free
+// text follows it, which may quote a name as text.
+const std::map<std::int16_t, void (*)(FieldCursor&)> kNameThenText = {
+    {packet_id::kFlyingGarden,
+     [](FieldCursor& c) {
+       c.get_dword();
+       c.get_str();
+       c.get_byte();
+       c.get_byte();
+       c.get_byte();
+       c.get_dword();
+     }},
+    {packet_id::kShoutReceived, [](FieldCursor&) {}},
+    {packet_id::kWhisperReceived, [](FieldCursor&) {}},
+    {packet_id::kChatRoomReceived, [](FieldCursor&) {}},
+};
 
 TEST(FilterPropertyTest, SavedLogsKeepThePromises) {
   std::mt19937 rng(11);
@@ -108,30 +137,14 @@ TEST(FilterPropertyTest, SavedLogsKeepThePromises) {
         // ever stand in their own fields, which these packets check.
         for (const auto& p : saved) {
           std::int16_t packet = hex_to_integer(p.substr(0, 4));
-          bool masked_kind = packet == packet_id::kMailSent || packet == packet_id::kMailReceived ||
-                             packet == packet_id::kFriendEntry || packet == packet_id::kGolem ||
-                             packet == packet_id::kGolemCatalogue || packet == packet_id::kFlyingCastle ||
-                             packet == packet_id::kFlyingGarden || packet == packet_id::kRingName ||
-                             packet == packet_id::kParty || packet == packet_id::kRingRoster ||
-                             packet == packet_id::kBlockSent || packet == packet_id::kBlockReceived ||
-                             packet == packet_id::kPartyInvitation || packet == packet_id::kFriendRequest ||
-                             packet == packet_id::kCharacterSelection || packet == packet_id::kAccountLoginBranch ||
-                             packet == packet_id::kAccountLoginMain || packet == packet_id::kShoutReceived ||
-                             packet == packet_id::kWhisperReceived || packet == packet_id::kChatRoomReceived;
-          if (packet == packet_id::kFlyingGarden || packet == packet_id::kShoutReceived ||
-              packet == packet_id::kWhisperReceived || packet == packet_id::kChatRoomReceived) {
-            // Only the name field (the first string) is a name here; messages follow.
+          if (auto named = kNameThenText.find(packet); named != kNameThenText.end()) {
             FieldCursor c;
             c.pa = p;
             c.begin();
-            if (packet == packet_id::kFlyingGarden) {
-              c.get_dword(); c.get_str(); c.get_byte(); c.get_byte(); c.get_byte(); c.get_dword();
-            }
+            named->second(c);
             std::u16string v = c.get_str();
             EXPECT_TRUE(v.empty() || v[0] == u'（') << p;
-            continue;
-          }
-          if (masked_kind) {
+          } else if (kMaskedWhole.count(packet)) {
             EXPECT_EQ(p.find(hex), std::string::npos) << secret << " in " << p;
           }
         }
