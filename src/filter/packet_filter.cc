@@ -9,10 +9,6 @@
 namespace torv {
 namespace id = packet_id;
 
-bool is_own_character_packet(std::string_view pa) {
-  return pa.size() >= 4 && hex_to_integer(pa) == id::kOwnCharacter;
-}
-
 std::size_t find_text(std::u16string_view text, std::u16string_view pattern) {
   if (text.empty()) return 0;
   auto k = text.find(pattern);
@@ -92,7 +88,9 @@ void Pass::open_chat() {
   std::int32_t p = c_.po;
   // The message is only looked at for masking; most packets need just the speaker.
   const bool masks = s_.off(box::kOwnName) || (speaker == -1 && privacy_off());
-  std::u16string message = masks ? c_.get_str() : std::u16string();
+  thread_local std::u16string message;  // one buffer, not one a packet
+  message.clear();
+  if (masks) c_.append_str(message);
   mask_own_name(p, message);
   if (speaker == -1) {
     if (!privacy_off()) return;

@@ -8,6 +8,8 @@
 
 #include "filter/filter_settings.h"
 #include "log/field_cursor.h"
+#include "log/hex.h"
+#include "log/packet_ids.h"
 
 namespace torv {
 
@@ -25,7 +27,9 @@ const std::string& filter(FieldCursor& cursor, const FilterSettings& settings, s
                           OwnCharacter& own);
 
 // True for a packet text of packet 511, the one that sets the own character.
-bool is_own_character_packet(std::string_view pa);
+inline bool is_own_character_packet(std::string_view pa) {
+  return pa.size() >= 4 && hex_to_integer(pa) == packet_id::kOwnCharacter;
+}
 
 // The exact search of the system: 1-based position of the first occurrence,
 // 0 for none; an empty pattern is found at 1 of any non-empty text.

@@ -68,18 +68,7 @@ std::u16string utf8_decode(std::string_view bytes) {
 std::string utf8_encode(std::u16string_view text) {
   std::string out(text.size() * 3, '\0');
   char* p = out.data();
-  for (char16_t u : text) {
-    if (u < 0x80) {
-      *p++ = static_cast<char>(u);
-    } else if (u < 0x800) {
-      *p++ = static_cast<char>(0xC0 | ((u >> 6) & 0x1F));
-      *p++ = static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      *p++ = static_cast<char>(0xE0 | (u >> 12));
-      *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  for (char16_t u : text) p = utf8_put(u, p);
   out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }

@@ -16,6 +16,20 @@ char16_t utf8_decode_char(std::string_view sequence);
 std::string utf8_encode(std::u16string_view text);
 // Number of bytes utf8_encode writes for one code unit.
 inline std::size_t utf8_length(char16_t u) { return u < 0x80 ? 1 : (u < 0x800 ? 2 : 3); }
+// Writes the utf8_length(u) bytes of one code unit at out.
+inline char* utf8_put(char16_t u, char* out) {
+  if (u < 0x80) {
+    *out++ = static_cast<char>(u);
+  } else if (u < 0x800) {
+    *out++ = static_cast<char>(0xC0 | ((u >> 6) & 0x1F));
+    *out++ = static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (u >> 12));
+    *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
+}
 
 // Strict UTF-8 to UTF-16 for file names and command-line text: invalid bytes
 // become U+FFFD, four-byte sequences become surrogate pairs.

@@ -1,6 +1,7 @@
 #include "log/field_rewrite.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "log/codec.h"
 #include "log/hex.h"
@@ -30,23 +31,26 @@ void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view
     }
   }
 
+  // Whole code units while they fit; the field is built on the stack, since
+  // masking rewrites fields of most packets.
   const std::size_t room = kMaxFieldBytes - (had_zero ? 1 : 0);
-  std::size_t units = 0, bytes = 0;
-  while (units < value.size() && bytes + utf8_length(value[units]) <= room) {
-    bytes += utf8_length(value[units]);
-    ++units;
+  char field[kMaxFieldBytes];
+  char* end = field;
+  for (char16_t u : value) {
+    if (static_cast<std::size_t>(end - field) + utf8_length(u) > room) break;
+    end = utf8_put(u, end);
   }
-  std::string field = utf8_encode(value.substr(0, units));
-  if (had_zero) field.push_back('\0');
-  const std::size_t m = field.size();
-  std::string hex;
-  hex.reserve(2 + 2 * m);
-  append_byte_hex(hex, static_cast<std::uint8_t>(m));
-  append_bytes_hex(hex, field);
+  if (had_zero) *end++ = '\0';
+  const auto m = static_cast<std::size_t>(end - field);
+  char hex[2 + 2 * kMaxFieldBytes];
+  std::memcpy(hex, &hex_detail::kPairs[2 * m], 2);
+  for (std::size_t i = 0; i < m; ++i) {
+    std::memcpy(hex + 2 + 2 * i, &hex_detail::kPairs[2 * std::size_t{static_cast<unsigned char>(field[i])}], 2);
+  }
 
   const std::size_t head = std::min(at, text.size());
   const std::size_t tail = std::min(at + 2 + 2 * n, text.size());
-  text.replace(head, tail - head, hex);
+  text.replace(head, tail - head, hex, 2 + 2 * m);
   after_replace = p + 2 + 2 * static_cast<std::int32_t>(m);
 }
 
