@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "log/hex.h"
 
 namespace torv {
 
@@ -31,10 +34,11 @@ struct FieldCursor {
   void append_str(std::u16string& out);
 
   void skip_bytes(std::int32_t n) { po += 2 * n; }
-  // Starts reading a packet: po at 1, the packet id read.
+  // Starts reading a packet: the packet id read, po behind it. Inline: it
+  // runs for every packet.
   std::int16_t begin() {
-    po = 1;
-    return get_integer();
+    po = 5;
+    return hex_to_integer(std::string_view(pa).substr(0, 4));
   }
 };
 

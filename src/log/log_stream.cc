@@ -268,13 +268,17 @@ bool LogReader::raw_line(std::string_view& line) {
 bool LogReader::fetch(Line& out) {
   std::string_view line;
   while (raw_line(line)) {
-    std::size_t p1 = line.find(' ');
-    std::size_t p2 = p1 == std::string_view::npos ? p1 : line.find(' ', p1 + 1);
-    std::size_t p3 = p2 == std::string_view::npos ? p2 : line.find(' ', p2 + 1);
-    if (p3 == std::string_view::npos) {
+    // The three fields are short: a plain loop beats three calls to memchr.
+    std::size_t space[3];
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < line.size() && found < 3; ++i) {
+      if (line[i] == ' ') space[found++] = i;
+    }
+    if (found < 3) {
       s_.record(raw_number_, "fewer than three spaces; line passed over");
       continue;
     }
+    const std::size_t p1 = space[0], p2 = space[1], p3 = space[2];
     if (p3 + 1 == line.size()) continue;  // carries no packet bytes
     bool out_of_range = false;
     out.port = parse_server_port(line.substr(p1 + 1, p2 - p1 - 1), out_of_range);
