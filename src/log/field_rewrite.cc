@@ -1,7 +1,6 @@
 #include "log/field_rewrite.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "log/codec.h"
 #include "log/hex.h"
@@ -42,11 +41,9 @@ void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view
   }
   if (had_zero) *end++ = '\0';
   const auto m = static_cast<std::size_t>(end - field);
+  const char length = static_cast<char>(m);
   char hex[2 + 2 * kMaxFieldBytes];
-  std::memcpy(hex, &hex_detail::kPairs[2 * m], 2);
-  for (std::size_t i = 0; i < m; ++i) {
-    std::memcpy(hex + 2 + 2 * i, &hex_detail::kPairs[2 * std::size_t{static_cast<unsigned char>(field[i])}], 2);
-  }
+  put_bytes_hex(std::string_view(field, m), put_bytes_hex(std::string_view(&length, 1), hex));
 
   const std::size_t head = std::min(at, text.size());
   const std::size_t tail = std::min(at + 2 + 2 * n, text.size());

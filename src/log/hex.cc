@@ -25,14 +25,12 @@ std::int32_t hex_to_long(std::string_view text) {
   return static_cast<std::int32_t>(v);
 }
 
-void append_bytes_hex(std::string& out, std::string_view bytes) {
-  std::size_t at = out.size();
-  out.resize(at + 2 * bytes.size());
-  char* p = out.data() + at;
+char* put_bytes_hex(std::string_view bytes, char* out) {
   for (char c : bytes) {
-    std::memcpy(p, &hex_detail::kPairs[2 * std::size_t{static_cast<unsigned char>(c)}], 2);
-    p += 2;
+    std::memcpy(out, &hex_detail::kPairs[2 * std::size_t{static_cast<unsigned char>(c)}], 2);
+    out += 2;
   }
+  return out;
 }
 
 std::string byte_to_hex(std::uint8_t value) {

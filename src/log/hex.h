@@ -86,7 +86,7 @@ inline void append_integer_hex(std::string& out, std::int16_t value) {
   out.append(four, 4);
 }
 
-// Every byte of bytes as two digits.
-void append_bytes_hex(std::string& out, std::string_view bytes);
+// Every byte of bytes as two digits at out; returns the end of what it wrote.
+char* put_bytes_hex(std::string_view bytes, char* out);
 
 }  // namespace torv

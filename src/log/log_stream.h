@@ -56,7 +56,6 @@ struct LogStreamState {
   ProblemLog problems;
 
   bool hex_empty() const { return hex.empty(); }
-  std::size_t hex_available() const { return hex.size(); }
   void drop_hex() {
     hex = {};
     carry.clear();

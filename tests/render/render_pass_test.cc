@@ -47,8 +47,6 @@ TEST(RenderPassTest, PageLimitIsTestedBeforeEveryPacket) {
   EXPECT_EQ(st.pages.page[1].size(), 5u + 67 * 113);
 
   // A removed packet still triggers the test, so the last page may hold the header alone.
-  FilterSettings off;
-  off.value[box::kShout] = 0;
   test::write_file(dir.path("log2"), log.substr(0, 133 * shout_line(m).size()) +
                                          "t s:1 x " + PacketBuilder(packet_id::kOpenChatSent).str("x").framed() + "\r\n");
   FilterSettings no_open;
