@@ -3,10 +3,10 @@
 #include <deque>
 #include <future>
 #include <system_error>
-#include <thread>
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "filter/stretch_pass.h"
 #include "render/pager.h"
 #include "render/render_pass.h"
 
@@ -34,7 +34,7 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
     return bytes;
   };
   constexpr std::int32_t kBatch = 16;
-  const std::size_t in_flight = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const std::size_t in_flight = default_thread_count();
   std::deque<std::future<std::string>> batches;
   auto write_oldest = [&batches] {
     std::string bytes = batches.front().get();

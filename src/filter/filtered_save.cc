@@ -48,8 +48,6 @@ std::unique_ptr<OutputFile> create_temporary(const std::string& target, const Ou
   return nullptr;
 }
 
-constexpr std::size_t kStretchBuffer = std::size_t{64} << 10;
-
 bool readable(const std::string& source, std::string* error) {
   LogStreamState state;
   return LogReader(state).open_input(source, error);
@@ -80,26 +78,13 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
 Stretch read_stretch(const std::string& source, const FilterSettings* settings, std::size_t max_line_bytes,
                      std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
                      Stretch&& spare) {
-  // Kept per thread so that stretch after stretch reuses the same buffers.
-  struct Scratch {
-    LogStreamState state;
-    LogReader reader{state};
-    LogWriter writer{state};
-  };
-  thread_local Scratch scratch;
-  // Many stretches are in memory at once; small buffers keep them lean.
-  scratch.reader.read_chunk_bytes = kStretchBuffer;
-  scratch.writer.block_bytes = kStretchBuffer;
-  scratch.reader.max_line_bytes = max_line_bytes;
-  LogStreamState& state = scratch.state;
-  LogReader& reader = scratch.reader;
-  LogWriter& writer = scratch.writer;
   Stretch out = reuse(std::move(spare));
   out.own = own_in;
-  if (!reader.open_range(source, start, stop, ends, &out.error)) {
-    out.ok = false;
-    return out;
-  }
+  StretchScratch* scratch = open_stretch(source, start, stop, ends, max_line_bytes, out);
+  if (!scratch) return out;
+  LogStreamState& state = scratch->state;
+  LogReader& reader = scratch->reader;
+  LogWriter& writer = scratch->writer;
   if (stop != UINT64_MAX && stop > start) out.output.reserve(static_cast<std::size_t>(stop - start) * 5 / 4);
   StringOutputFile memory(out.output);
   writer.open_output(&memory);

@@ -16,12 +16,9 @@ namespace torv {
 namespace {
 
 constexpr unsigned kMaxThreads = 8;
+constexpr std::size_t kStretchBuffer = std::size_t{64} << 10;
 
-unsigned thread_count(const StretchOptions& o) {
-  if (o.threads) return o.threads;
-  unsigned n = std::thread::hardware_concurrency();
-  return std::clamp(n, 1u, kMaxThreads);
-}
+unsigned thread_count(const StretchOptions& o) { return o.threads ? o.threads : default_thread_count(); }
 
 struct Slot {
   bool done = false;
@@ -218,6 +215,21 @@ StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& si
 }
 
 }  // namespace
+
+unsigned default_thread_count() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads); }
+
+StretchScratch* open_stretch(const std::string& path, std::uint64_t start, std::uint64_t stop, LineEnds ends,
+                             std::size_t max_line_bytes, Stretch& out) {
+  thread_local StretchScratch scratch;
+  scratch.reader.read_chunk_bytes = kStretchBuffer;
+  scratch.writer.block_bytes = kStretchBuffer;
+  scratch.reader.max_line_bytes = max_line_bytes;
+  if (!scratch.reader.open_range(path, start, stop, ends, &out.error)) {
+    out.ok = false;
+    return nullptr;
+  }
+  return &scratch;
+}
 
 void note_own_free(Stretch& s, const LogReader& reader, const LogStreamState& state, std::uint64_t output_bytes) {
   if (!s.own_set || s.own_free || !state.hex_empty()) return;

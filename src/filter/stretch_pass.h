@@ -81,6 +81,22 @@ struct StretchPassResult {
   OwnCharacter own;
 };
 
+// Threads a pass uses when StretchOptions does not say: one per core, at most 8.
+unsigned default_thread_count();
+
+// What a stretch reader reads and writes with. Kept per thread, so that
+// stretch after stretch reuses the same buffers, and small, since many
+// stretches are in memory at once.
+struct StretchScratch {
+  LogStreamState state;
+  LogReader reader{state};
+  LogWriter writer{state};
+};
+// The calling thread's scratch, its reader opened on the stretch; null, with
+// out.ok and out.error set, when the file cannot be opened there.
+StretchScratch* open_stretch(const std::string& path, std::uint64_t start, std::uint64_t stop, LineEnds ends,
+                             std::size_t max_line_bytes, Stretch& out);
+
 // For stretch readers. After each packet: notes, the first time the own
 // character has been set and no packet is open, where the output stops
 // depending on the own character the stretch began with.

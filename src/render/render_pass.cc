@@ -113,22 +113,12 @@ void put_fragment(Stretch& s, std::size_t units, const std::vector<HoleChat::Hol
 Stretch read_stretch(const std::string& path, View view, const FilterSettings& settings, std::size_t max_line_bytes,
                      std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
                      Stretch&& spare) {
-  // Kept per thread so that stretch after stretch reuses the same buffers.
-  struct Scratch {
-    LogStreamState state;
-    LogReader reader{state};
-  };
-  thread_local Scratch scratch;
-  LogStreamState& state = scratch.state;
-  LogReader& reader = scratch.reader;
   Stretch out = reuse(std::move(spare));
   out.own = own_in;
-  reader.max_line_bytes = max_line_bytes;
-  reader.read_chunk_bytes = std::size_t{64} << 10;  // many stretches are in memory at once
-  if (!reader.open_range(path, start, stop, ends, &out.error)) {
-    out.ok = false;
-    return out;
-  }
+  StretchScratch* scratch = open_stretch(path, start, stop, ends, max_line_bytes, out);
+  if (!scratch) return out;
+  LogStreamState& state = scratch->state;
+  LogReader& reader = scratch->reader;
   // Chat text as UTF-16 takes up to twice the bytes it was read from.
   if (stop != UINT64_MAX && stop > start) {
     out.output.reserve(static_cast<std::size_t>(stop - start));
