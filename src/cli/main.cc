@@ -11,6 +11,7 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "log/log_stream.h"
+#include "torv_version.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ using namespace torv::cli;
 
 constexpr char kUsage[] =
     "usage: torv-filter COMMAND LOG [options]\n"
+    "       torv-filter --help | --version\n"
     "\n"
     "Commands:\n"
     "  packets LOG            one line per packet: input line, server port, packet id,\n"
@@ -57,6 +59,10 @@ int run(int argc, char** argv) {
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return kOk;
+    }
+    if (a == "--version") {
+      std::fputs("torv-filter " TORV_VERSION "\n", stdout);
       return kOk;
     }
   }

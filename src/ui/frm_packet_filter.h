@@ -7,6 +7,7 @@
 #include "filter/filter_settings.h"
 #include "render/render_pass.h"
 #include "render/render_state.h"
+#include "torv_version.h"
 #include "ui/toolkit.h"
 
 namespace torv {
@@ -44,7 +45,7 @@ class frm_packet_filter {
   const RenderState& render_state() const { return state_; }
   bool busy() const { return busy_; }
 
-  static constexpr char16_t kVersionCaption[] = u"Torv Packet Filter 0.77";
+  static constexpr char16_t kVersionCaption[] = u"Torv Packet Filter " TORV_VERSION;
 
  private:
   bool render_log(const std::u16string& path);

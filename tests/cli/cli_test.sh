@@ -23,6 +23,8 @@ check "usage error names it" 1 "$(wc -l < "$tmp/err")"
 "$f" packets "$tmp/none.txt" >/dev/null 2>"$tmp/err"; check "unreadable log" 1 $?
 check "file error names the path" 1 "$(grep -c "none.txt" "$tmp/err")"
 "$f" --help | grep -q "usage:"; check "--help" 0 $?
+check "--version" "torv-filter $TORV_VERSION" "$("$f" --version)"
+check "--version before a command" "torv-filter $TORV_VERSION" "$("$f" save --version 2>&1)"
 "$f" save --off bogus "$tmp/cap.txt" 2>"$tmp/err"; check "unknown box" 2 $?
 grep -q "bogus" "$tmp/err"; check "unknown box named" 0 $?
 

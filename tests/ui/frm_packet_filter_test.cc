@@ -6,6 +6,7 @@
 #include "log/packet_ids.h"
 #include "log_generator.h"
 #include "support/temp_dir.h"
+#include "torv_version.h"
 #include "ui/command_line.h"
 #include "ui/fake_toolkit.h"
 
@@ -49,7 +50,7 @@ TEST(WindowLogicTest, StartUpWithoutAFileShowsTheInformation) {
   Fixture f;
   f.w->load();
   EXPECT_EQ(f.tk.text, u"説明\r\n二行目\r\n");
-  EXPECT_EQ(f.tk.caption[7], u"Torv Packet Filter 0.77");
+  EXPECT_EQ(f.tk.caption[7], u"Torv Packet Filter " TORV_VERSION);
   EXPECT_FALSE(f.tk.enabled[1]);
   EXPECT_FALSE(f.tk.enabled[2]);
   EXPECT_EQ(f.w->last_folder(), t(f.dir.root().string()));

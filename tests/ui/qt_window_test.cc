@@ -13,6 +13,7 @@
 #include "log/packet_ids.h"
 #include "log_generator.h"
 #include "support/temp_dir.h"
+#include "torv_version.h"
 #include "ui/qt_window.h"
 
 using torv::QtWindow;
@@ -55,7 +56,7 @@ class QtWindowTest : public QObject {
     QTest::newRow("Command1") << "Command1" << QString::fromUtf16(u"フィルター実行") << QRect(120, 5040, 1575, 375) << false;
     QTest::newRow("Command8") << "Command8" << "ALL" << QRect(1920, 5040, 735, 375) << true;
     QTest::newRow("Command2") << "Command2" << QString::fromUtf16(u"保存") << QRect(360, 8400, 1575, 375) << false;
-    QTest::newRow("Command7") << "Command7" << "Torv Packet Filter 0.77" << QRect(120, 9240, 3495, 375) << true;
+    QTest::newRow("Command7") << "Command7" << "Torv Packet Filter " TORV_VERSION << QRect(120, 9240, 3495, 375) << true;
     QTest::newRow("Command5") << "Command5" << QString::fromUtf16(u"前ページ") << QRect(3720, 1080, 8775, 375) << false;
     QTest::newRow("Command6") << "Command6" << QString::fromUtf16(u"次ページ") << QRect(3720, 8640, 8775, 375) << false;
     QTest::newRow("Command3") << "Command3" << QString::fromUtf16(u"終了") << QRect(10920, 9240, 1575, 375) << true;
