@@ -30,11 +30,19 @@ struct BusyGuard {
 frm_packet_filter::frm_packet_filter(Toolkit& toolkit, std::u16string program_folder, std::u16string command_line)
     : tk_(toolkit), program_folder_(std::move(program_folder)), command_line_(std::move(command_line)) {}
 
+// Beside the program first (a build folder, an unpacked copy), then where an
+// installation puts it, bin/../share/torv-packet-filter/, so an installed tree
+// can be moved whole. When neither holds it, the message names the first place.
 std::u16string frm_packet_filter::info_path() const {
-  std::u16string p = program_folder_;
-  p += kFolderSeparator;
-  p += u"info.txt";
-  return p;
+  const std::u16string sep(1, kFolderSeparator);
+  const std::u16string beside = program_folder_ + sep + u"info.txt";
+  const std::u16string installed =
+      program_folder_ + sep + u".." + sep + u"share" + sep + u"torv-packet-filter" + sep + u"info.txt";
+  std::error_code ec;
+  if (!std::filesystem::exists(path_bytes(beside), ec) && std::filesystem::is_regular_file(path_bytes(installed), ec)) {
+    return installed;
+  }
+  return beside;
 }
 
 void frm_packet_filter::load() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "log/codec.h"
 #include "log/packet_ids.h"
 #include "log_generator.h"
@@ -60,6 +62,38 @@ TEST(WindowLogicTest, MissingInformationFile) {
   Fixture f("", false);
   f.w->load();
   EXPECT_EQ(f.tk.text, u"ファイル \"" + t(f.dir.root().string()) + u"/info.txt\" がありません。\r\n");
+}
+
+TEST(WindowLogicTest, InformationFileBesideTheProgramOrInTheInstalledShareFolder) {
+  struct Case {
+    const char* name;
+    bool beside, installed;
+    std::u16string shown;  // empty: the not-found message for the place beside the program
+  };
+  const Case cases[] = {
+      {"beside only", true, false, u"beside\r\n"},
+      {"installed only", false, true, u"installed\r\n"},
+      {"both: beside wins", true, true, u"beside\r\n"},
+      {"neither", false, false, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directories(dir.root() / "bin");
+    std::filesystem::create_directories(dir.root() / "share" / "torv-packet-filter");
+    if (c.beside) test::write_file(dir.path("bin/info.txt"), "beside");
+    if (c.installed) test::write_file(dir.path("share/torv-packet-filter/info.txt"), "installed");
+    FakeToolkit tk;
+    const std::u16string bin = t((dir.root() / "bin").string());
+    frm_packet_filter w(tk, bin, u"");
+    w.load();
+    EXPECT_EQ(tk.text, c.shown.empty() ? u"ファイル \"" + bin + u"/info.txt\" がありません。\r\n" : c.shown);
+    if (c.installed) {
+      test::write_file(dir.path("share/torv-packet-filter/info.txt"), "changed");
+      w.command7_click();
+      EXPECT_EQ(tk.text, c.beside ? u"beside\r\n" : u"changed\r\n") << "ver reads the file again";
+    }
+  }
 }
 
 TEST(WindowLogicTest, StartUpWithAQuotedPathRendersIt) {
