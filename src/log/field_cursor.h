@@ -24,6 +24,8 @@ struct FieldCursor {
   // Position just behind the field last rewritten.
   std::int32_t after_replace = 0;
 
+  // The form's names: get_integer reads a signed 16-bit field, get_dword a
+  // signed 32-bit one; both big-endian.
   std::uint8_t get_byte();
   std::int16_t get_integer();
   std::int32_t get_dword();

@@ -23,6 +23,8 @@ struct Pages {
 struct RenderState {
   FieldCursor cursor;
   OwnCharacter own;
+  // The own name as the views show it ("display name"), masked when the
+  // privacy box is off; own.myname keeps it as received.
   std::u16string dpname = u"不明";
   Directory directory;
   // Working lists that live for one pass: later packets see what earlier

@@ -25,6 +25,15 @@ struct BusyGuard {
   ~BusyGuard() { flag = false; }
 };
 
+// The busy pointer from here to the end of the scope, however it ends.
+struct BusyPointer {
+  Toolkit& tk;
+  explicit BusyPointer(Toolkit& t) : tk(t) { tk.set_busy_pointer(true); }
+  ~BusyPointer() { tk.set_busy_pointer(false); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 }  // namespace
 
 frm_packet_filter::frm_packet_filter(Toolkit& toolkit, std::u16string program_folder, std::u16string command_line)
@@ -47,7 +56,7 @@ std::u16string frm_packet_filter::info_path() const {
 
 void frm_packet_filter::load() {
   last_folder_ = program_folder_;
-  tk_.set_caption(7, kVersionCaption);
+  tk_.set_caption(command::kVer, kVersionCaption);
   info(info_path());
   std::u16string path = command_line_path(command_line_);
   if (!path.empty()) open_path(path);
@@ -103,10 +112,10 @@ void frm_packet_filter::command6_click() {
 
 void frm_packet_filter::view_sub() {
   tk_.set_text(page_display(state_.pages));
-  tk_.set_caption(5, previous_caption(state_.pages));
-  tk_.set_enabled(5, previous_enabled(state_.pages));
-  tk_.set_caption(6, next_caption(state_.pages));
-  tk_.set_enabled(6, next_enabled(state_.pages));
+  tk_.set_caption(command::kPrevious, previous_caption(state_.pages));
+  tk_.set_enabled(command::kPrevious, previous_enabled(state_.pages));
+  tk_.set_caption(command::kNext, next_caption(state_.pages));
+  tk_.set_enabled(command::kNext, next_enabled(state_.pages));
 }
 
 void frm_packet_filter::info(const std::u16string& f) {
@@ -166,7 +175,7 @@ bool frm_packet_filter::render_log(const std::u16string& path) {
   BusyGuard guard(busy_);
   tk_.set_text(u"処理中・・・お待ちください");
   tk_.process_events();
-  tk_.set_busy_pointer(true);
+  BusyPointer pointer(tk_);
   // A pass that fails leaves the pages, the file and the buttons as they were.
   RenderState fresh;
   RenderResult r = render_log_pass(path, fresh);
@@ -178,15 +187,13 @@ bool frm_packet_filter::render_log(const std::u16string& path) {
     t += u"\r\n";
     tk_.set_text(t);
     tk_.show_progress(0, 0);
-    tk_.set_busy_pointer(false);
     return false;
   }
   state_ = std::move(fresh);
   view_sub();
   tk_.show_progress(0, 0);
-  tk_.set_busy_pointer(false);
-  tk_.set_enabled(1, true);
-  tk_.set_enabled(2, true);
+  tk_.set_enabled(command::kRunFilter, true);
+  tk_.set_enabled(command::kSave, true);
   report(r.problems);
   return true;
 }
@@ -200,7 +207,7 @@ void frm_packet_filter::command2_click() {
   if (busy_ || current_file_.empty()) return;
   BusyGuard guard(busy_);
   const std::u16string target = filtered_name(current_file_);
-  tk_.set_busy_pointer(true);
+  BusyPointer pointer(tk_);
   tk_.set_text(u"保存中・・・お待ちください");
   tk_.process_events();
   SaveResult r = save_filtered(path_bytes(current_file_), path_bytes(target), settings(), state_.own);
@@ -215,7 +222,6 @@ void frm_packet_filter::command2_click() {
     t += text(r.reason);
     tk_.message_box(t);
   }
-  tk_.set_busy_pointer(false);
 }
 
 }  // namespace torv

@@ -1,5 +1,16 @@
 // The window's state and commands, written against the toolkit interface
 // only, so all of it runs headless.
+//
+// Names kept from the original form, so that its description still reads
+// against the code:
+//   frm_packet_filter    the main window (a form named with the frm_ prefix)
+//   commandN_click       the click on push button CommandN (numbers in toolkit.h)
+//   get_svid / post_svid look a character id up in the directory / enter it
+//                        (render/directory.h)
+//   dpname               the own name as the views show it, possibly masked
+//                        (render/render_state.h)
+//   get_integer          reads a signed 16-bit field; get_dword a signed
+//                        32-bit one (log/field_cursor.h)
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // Everything the window's logic asks of the screen. Abstract so the logic
 // runs headless, in tests and on the command line; the Qt window is one
-// implementation. Buttons are numbered as Command1..Command8.
+// implementation. Buttons are numbered as Command1..Command8; the layout of
+// every control is in form_layout.h.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,18 @@
 #include <string_view>
 
 namespace torv {
+
+// The push buttons by their CommandN numbers.
+namespace command {
+constexpr int kRunFilter = 1;
+constexpr int kSave = 2;
+constexpr int kExit = 3;
+constexpr int kOpen = 4;
+constexpr int kPrevious = 5;
+constexpr int kNext = 6;
+constexpr int kVer = 7;
+constexpr int kAll = 8;
+}  // namespace command
 
 struct Toolkit {
   virtual ~Toolkit() = default;
