@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Times torv-filter on generated logs of three sizes against dd (the cost of
-# reading and writing the file once in user space) and cp, with a warm cache.
-# Prints a table and writes it as CSV to bench/results.csv.
-#   bash bench/run.sh [--quick] [--runs N]
+# Times torv-filter against dd bs=1M of the same log (the cost of reading and
+# writing the file once in user space), warm cache, held to one processor, to
+# two, and on all of them (the program uses at most eight threads). Each case
+# runs as pairs (dd, then the case, on the same processors); a row gives the
+# median seconds of each, the median of the pairs' ratios and the largest
+# peak resident memory. Every case runs on two mixes of packets at two sizes;
+# the growth column is the time at the larger size over the time at the
+# smaller one. Then the same for the adversarial shapes.
+# Prints the tables and writes every row to bench/results.csv.
+#   bash bench/run.sh [--quick] [--runs N] [--cpus A,B]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sizes=(50 200 800)
-runs=3
+sizes=(200 800)
+runs=5
+cpus=""
 while [ $# -gt 0 ]; do
   case $1 in
-    --quick) sizes=(5 20 80) ;;
+    --quick) sizes=(20 80) ;;
     --runs) runs=$2; shift ;;
-    *) echo "usage: bench/run.sh [--quick] [--runs N]" >&2; exit 2 ;;
+    --cpus) cpus=$2; shift ;;
+    *) echo "usage: bench/run.sh [--quick] [--runs N] [--cpus A,B]" >&2; exit 2 ;;
   esac
   shift
 done
 command -v /usr/bin/time >/dev/null || { echo "bench needs GNU time (apt-get install time)" >&2; exit 1; }
+command -v taskset >/dev/null || { echo "bench needs taskset (util-linux)" >&2; exit 1; }
+began=$(date +%s)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORV_TESTS=OFF -DTORV_GUI=OFF >/dev/null
 cmake --build build-bench >/dev/null
 f=build-bench/torv-filter
@@ -23,95 +33,139 @@ work=$(mktemp -d -p "${TMPDIR:-/tmp}" torv-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 csv=bench/results.csv
 
-# median seconds and the largest peak RSS (MB) of $runs runs of a command
-measure() {
-  local times=() rss=0 start end r
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    /usr/bin/time -o "$work/rss" -f "%M" "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}')")
-    r=$(tail -n 1 "$work/rss")
-    [ "$r" -gt "$rss" ] && rss=$r
-  done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  echo "$median $((rss / 1024))"
-}
+# The processors of the one- and two-processor rows: the last two this shell
+# may use, unless --cpus names them.
+if [ -z "$cpus" ]; then
+  mine=($(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' |
+    awk -F- '{if (NF == 2) for (i = $1; i <= $2; i++) print i; else print $1}'))
+  n=${#mine[@]}
+  if [ "$n" -ge 2 ]; then cpus="${mine[n - 2]},${mine[n - 1]}"; else cpus="${mine[0]}"; fi
+fi
+one=${cpus%%,*}
+rows=("1:$one")
+[ "$cpus" != "$one" ] && rows+=("2:$cpus")
+rows+=("all:")
+all_cpus=$(nproc)
 
-declare -A secs first_mb
-echo "case,size_mb,median_s,mb_per_s,ratio_to_dd,peak_rss_mb,growth" > "$csv"
-
-# Times one case on one log and appends its row; growth compares with the
-# case's first (smallest) log: time ratio over size ratio.
-run_case() {  # name, log, size_mb, dd_name, command...
-  local name=$1 log=$2 mb=$3 dd=$4 out=$work/out.txt s rss
-  shift 4
-  # save refuses nothing here: the target is removed before each run
-  read -r s rss < <(measure bash -c 'rm -f "$0"; exec "$@"' "$out" "$@")
-  secs[$name,$mb]=$s
-  local mbps ratio growth=""
-  mbps=$(awk -v b="$(stat -c %s "$log")" -v s="$s" 'BEGIN {printf "%.0f", (s > 0 ? b / 1048576 / s : 0)}')
-  ratio=$(awk -v s="$s" -v d="${secs[$dd,$mb]}" 'BEGIN {printf "%.2f", (d > 0 ? s / d : 0)}')
-  if [ -z "${first_mb[$name]:-}" ]; then
-    first_mb[$name]=$mb
-  else
-    growth=$(awk -v a="${secs[$name,${first_mb[$name]}]}" -v b="$s" -v x="${first_mb[$name]}" -v y="$mb" \
-      'BEGIN {if (a > 0) printf "%.2f", (b / a) / (y / x); else print "n/a"}')
+# seconds of one run of a command held to CPUS (free when empty); the peak
+# RSS (KB) goes to $work/rss. A failing command ends the benchmark.
+timed() {
+  local set=$1 start end pin=()
+  shift
+  [ -n "$set" ] && pin=(taskset -c "$set")
+  rm -f "$work/out"
+  start=$(date +%s%N)
+  if ! /usr/bin/time -o "$work/rss" -f "%M" "${pin[@]}" "$@" >/dev/null 2>"$work/err"; then
+    echo "failed: $*" >&2
+    cat "$work/err" >&2
+    exit 1
   fi
-  echo "$name,$mb,$s,$mbps,$ratio,$rss,$growth" >> "$csv"
-  rm -f "$out"
+  end=$(date +%s%N)
+  awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", (b - a) / 1e9}'
 }
 
-cases=(dd cp save-start save-masked save-chat-off render-chat render-event render-privacy render-name)
-for mb in "${sizes[@]}"; do
-  log=$work/log-$mb.txt
-  build-bench/torv-gen-log --mix bench --seed 7 --mb "$mb" -o "$log"
-  cat "$log" > /dev/null  # warm the cache
-  out=$work/out.txt
-  for c in "${cases[@]}"; do
-    case $c in
-      dd) cmd=(dd if="$log" of="$out" bs=1M) ;;
-      cp) cmd=(cp "$log" "$out") ;;
-      save-start) cmd=("$f" save "$log" -o "$out") ;;
-      save-masked) cmd=("$f" save "$log" --off privacy,own-name -o "$out") ;;
-      save-chat-off) cmd=("$f" save "$log" --off open,partner,party,ring,whisper,room,job,shout,placed -o "$out") ;;
-      render-*) cmd=("$f" render "$log" --view "${c#render-}") ;;
-    esac
-    run_case "$c" "$log" "$mb" dd "${cmd[@]}"
-  done
-  rm -f "$log"
-done
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
-# Adversarial shapes at two sizes: no input may make a pass grow faster than
-# the file, or its memory grow with the file beyond one line (which the line
-# length limit bounds). One huge line stays under that limit.
-shapes=(huge-line tiny-lines many-ids)
-shape_cases=(dd save-start save-masked render-chat)
-for shape in "${shapes[@]}"; do
-  shape_sizes=("${sizes[0]}" "${sizes[1]}")
-  [ "$shape" = huge-line ] && shape_sizes=($(( sizes[1] / 16 > 0 ? sizes[1] / 16 : 1 )) $(( sizes[1] / 4 )))
-  for mb in "${shape_sizes[@]}"; do
-    log=$work/shape-$shape.txt
-    build-bench/torv-gen-log --shape "$shape" --seed 7 --mb "$mb" -o "$log"
-    cat "$log" > /dev/null
-    out=$work/out.txt
-    for c in "${shape_cases[@]}"; do
-      case $c in
-        dd) cmd=(dd if="$log" of="$out" bs=1M) ;;
-        save-start) cmd=("$f" save "$log" -o "$out") ;;
-        save-masked) cmd=("$f" save "$log" --off privacy,own-name -o "$out") ;;
-        render-chat) cmd=("$f" render "$log" --view chat) ;;
-      esac
-      run_case "$shape:$c" "$log" "$mb" "$shape:dd" "${cmd[@]}"
+echo "log,case,cores,size_mb,median_s,dd_median_s,ratio_to_dd,peak_rss_mb,growth" > "$csv"
+declare -A secs
+
+# One row: LOG-NAME CASE CORES-LABEL CPUS SIZE LOG-FILE command...
+run_row() {
+  local name=$1 c=$2 label=$3 set=$4 mb=$5 log=$6
+  shift 6
+  local t=() d=() r=() rss=0 a b k
+  for ((i = 0; i < runs; i++)); do
+    a=$(timed "$set" dd if="$log" of="$work/out" bs=1M)
+    b=$(timed "$set" "$@")
+    k=$(tail -n 1 "$work/rss")
+    [ "$k" -gt "$rss" ] && rss=$k
+    t+=("$b")
+    d+=("$a")
+    r+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", (a > 0 ? b / a : 0)}')")
+  done
+  local ms md mr growth=""
+  ms=$(median "${t[@]}")
+  md=$(median "${d[@]}")
+  mr=$(median "${r[@]}")
+  secs[$name,$c,$label,$mb]=$ms
+  local small=${secs[$name,$c,$label,${sizes[0]}]:-}
+  if [ "$mb" != "${sizes[0]}" ] && [ -n "$small" ]; then
+    growth=$(awk -v a="$small" -v b="$ms" 'BEGIN {if (a > 0) printf "%.2f", b / a; else print "n/a"}')
+  fi
+  echo "$name,$c,$label,$mb,$ms,$md,$mr,$((rss / 1024)),$growth" >> "$csv"
+  rm -f "$work/out"
+}
+
+command_of() {  # CASE LOG -> sets cmd
+  case $1 in
+    save-start) cmd=("$f" save "$2" -o "$work/out") ;;
+    save-masked) cmd=("$f" save "$2" --off privacy,own-name -o "$work/out") ;;
+    render-*) cmd=("$f" render "$2" --view "${1#render-}") ;;
+  esac
+}
+
+cases=(save-start save-masked render-chat render-event render-privacy render-name)
+for mix in bench full; do
+  for mb in "${sizes[@]}"; do
+    log=$work/$mix-$mb.log
+    build-bench/torv-gen-log --mix "$mix" --seed 7 --mb "$mb" -o "$log"
+    cat "$log" > /dev/null  # warm the cache
+    for row in "${rows[@]}"; do
+      for c in "${cases[@]}"; do
+        command_of "$c" "$log"
+        run_row "$mix" "$c" "${row%%:*}" "${row#*:}" "$mb" "$log" "${cmd[@]}"
+      done
     done
     rm -f "$log"
   done
 done
 
-printf '%-24s %8s %10s %8s %10s %12s %12s\n' case size_MB median_s MB/s time/dd peak_RSS_MB growth/size
-while IFS=, read -r c mb s mbps ratio rss growth; do
-  [ "$c" = case ] && continue
-  printf '%-24s %8s %10s %8s %10s %12s %12s\n' "$c" "$mb" "$s" "$mbps" "$ratio" "$rss" "$growth"
-done < "$csv"
-echo "($(nproc) cores, $(date -u +%Y-%m-%d); growth/size: time ratio over size ratio against the case's smallest log)"
+# Adversarial shapes at two sizes. One huge line stays under the line limit.
+shape_cases=(save-start save-masked render-chat)
+for shape in huge-line many-ids tiny-lines; do
+  shape_sizes=("${sizes[@]}")
+  [ "$shape" = huge-line ] && shape_sizes=($((sizes[0] / 16)) $((sizes[0] / 4)))
+  for mb in "${shape_sizes[@]}"; do
+    log=$work/$shape-$mb.log
+    build-bench/torv-gen-log --shape "$shape" --seed 7 --mb "$mb" -o "$log"
+    cat "$log" > /dev/null
+    for row in "${rows[@]}"; do
+      for c in "${shape_cases[@]}"; do
+        command_of "$c" "$log"
+        run_row "$shape" "$c" "${row%%:*}" "${row#*:}" "$mb" "$log" "${cmd[@]}"
+      done
+    done
+    rm -f "$log"
+  done
+  # growth of a shape compares its two sizes
+  if [ "$shape" = huge-line ]; then
+    awk -F, -v s="$shape" -v a="${shape_sizes[0]}" -v b="${shape_sizes[1]}" 'BEGIN {OFS = ","}
+      $1 == s && $4 == a {t[$2 "," $3] = $5}
+      {if ($1 == s && $4 == b && t[$2 "," $3] > 0) $9 = sprintf("%.2f", $5 / t[$2 "," $3]); print}' \
+      "$csv" > "$work/csv" && cp "$work/csv" "$csv"
+  fi
+done
+
+# The tables: time / dd per case and processor count, then seconds, memory
+# and growth.
+awk -F, -v all="$all_cpus" '
+  NR == 1 {next}
+  {key = $1 " " $4 " MB"; c = $2; if (!(key in seen)) {seen[key] = 1; logs[++nl] = key}
+   if (!((key, c) in cs)) {cs[key, c] = 1; cl[key, ++nc[key]] = c}
+   ratio[key, c, $3] = $7; rss[key, c, $3] = $8; s[key, c, $3] = $5; g[key, c, $3] = $9}
+  END {
+    print "time / dd (medians of the paired runs; all = " (all < 8 ? all : 8) " threads on " all " processors)"
+    printf "| %-30s | %-14s | %7s | %7s | %7s | %-22s | %-20s |\n", "log", "case", "1 core", "2 cores", "all", "seconds 1 / 2 / all", "peak RSS MB 1 / 2 / all"
+    for (i = 1; i <= nl; i++) {
+      k = logs[i]
+      for (j = 1; j <= nc[k]; j++) {
+        c = cl[k, j]
+        printf "| %-30s | %-14s | %7s | %7s | %7s | %-22s | %-20s |\n", k, c, ratio[k, c, 1], ratio[k, c, 2], ratio[k, c, "all"],
+          s[k, c, 1] " / " s[k, c, 2] " / " s[k, c, "all"], rss[k, c, 1] " / " rss[k, c, 2] " / " rss[k, c, "all"]
+      }
+    }
+  }' "$csv"
+echo
+echo "growth (time at the larger size over the smaller; sizes x4):"
+awk -F, 'NR > 1 && $9 != "" {printf "  %-12s %-14s %-4s %5s MB: %s\n", $1, $2, $3, $4, $9}' "$csv"
+echo "($(nproc) processors, one-processor rows on $one, two on $cpus; $(date -u +%Y-%m-%d); took $(( $(date +%s) - began )) s)"

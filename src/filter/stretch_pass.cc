@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "filter/thread_count.h"
 #include "log/line_starts.h"
 
 namespace torv {
@@ -216,7 +217,7 @@ StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& si
 
 }  // namespace
 
-unsigned default_thread_count() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads); }
+unsigned default_thread_count() { return std::clamp(usable_processors(), 1u, kMaxThreads); }
 
 StretchScratch* open_stretch(const std::string& path, std::uint64_t start, std::uint64_t stop, LineEnds ends,
                              std::size_t max_line_bytes, Stretch& out) {

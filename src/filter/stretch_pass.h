@@ -26,7 +26,7 @@
 namespace torv {
 
 struct StretchOptions {
-  unsigned threads = 0;  // 0: one per core, at most 8
+  unsigned threads = 0;  // 0: default_thread_count()
   std::uint64_t region_bytes = std::uint64_t{512} << 10;
 };
 
@@ -81,7 +81,8 @@ struct StretchPassResult {
   OwnCharacter own;
 };
 
-// Threads a pass uses when StretchOptions does not say: one per core, at most 8.
+// Threads a pass uses when StretchOptions does not say: one per processor the
+// process may run on, at most 8.
 unsigned default_thread_count();
 
 // What a stretch reader reads and writes with. Kept per thread, so that
