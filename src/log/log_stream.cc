@@ -23,6 +23,11 @@ std::string id_text(std::string_view packet) {
   return std::to_string(hex_to_integer(packet.substr(0, 4)));
 }
 
+Problem line_too_long(std::size_t limit) {
+  return make_problem(ProblemKind::line_too_long, "line longer than " + std::to_string(limit) + " bytes; passed over",
+                      limit);
+}
+
 }  // namespace
 
 std::int16_t parse_server_port(std::string_view field2, bool& out_of_range) {
@@ -225,7 +230,7 @@ bool LogReader::raw_line(std::string_view& line) {
       if (pos - beg_ > max_line_bytes) skipping = true;
       beg_ = pos + term;
       if (skipping) {
-        s_.record(raw_number_, "line longer than " + std::to_string(max_line_bytes) + " bytes; passed over");
+        s_.record(raw_number_, line_too_long(max_line_bytes));
         skipping = false;
         scan = 0;
         if (at_stop()) return false;
@@ -244,12 +249,12 @@ bool LogReader::raw_line(std::string_view& line) {
     if (!fill()) {
       if (skipping) {
         ++raw_number_;
-        s_.record(raw_number_, "line longer than " + std::to_string(max_line_bytes) + " bytes; passed over");
+        s_.record(raw_number_, line_too_long(max_line_bytes));
         return false;
       }
       if (end_ - beg_ > max_line_bytes) {
         ++raw_number_;
-        s_.record(raw_number_, "line longer than " + std::to_string(max_line_bytes) + " bytes; passed over");
+        s_.record(raw_number_, line_too_long(max_line_bytes));
         beg_ = end_;
         return false;
       }
@@ -275,14 +280,18 @@ bool LogReader::fetch(Line& out) {
       if (line[i] == ' ') space[found++] = i;
     }
     if (found < 3) {
-      s_.record(raw_number_, "fewer than three spaces; line passed over");
+      s_.record(raw_number_, make_problem(ProblemKind::fewer_than_three_spaces,
+                                          "fewer than three spaces; line passed over"));
       continue;
     }
     const std::size_t p1 = space[0], p2 = space[1], p3 = space[2];
     if (p3 + 1 == line.size()) continue;  // carries no packet bytes
     bool out_of_range = false;
     out.port = parse_server_port(line.substr(p1 + 1, p2 - p1 - 1), out_of_range);
-    if (out_of_range) s_.record(raw_number_, "server port outside -32768..32767; read as 0");
+    if (out_of_range) {
+      s_.record(raw_number_,
+                make_problem(ProblemKind::port_out_of_range, "server port outside -32768..32767; read as 0"));
+    }
     out.prefix = line.substr(0, p3 + 1);
     out.hex = line.substr(p3 + 1);
     out.number = raw_number_;
@@ -340,8 +349,11 @@ bool LogReader::next_packet(std::string& pa) {
   if (whole) {
     std::int16_t length = hex_to_integer(s_.hex);
     if (length < 0) {
-      s_.record(s_.line_number, "packet length " + std::string(s_.hex.substr(0, 4)) +
-                                    " has the top bit set; rest of the line's packets dropped");
+      std::string digits(s_.hex.substr(0, 4));
+      s_.record(s_.line_number, make_problem(ProblemKind::length_top_bit,
+                                             "packet length " + digits +
+                                                 " has the top bit set; rest of the line's packets dropped",
+                                             0, digits));
       s_.drop_hex();
       return false;
     }
@@ -354,7 +366,8 @@ bool LogReader::next_packet(std::string& pa) {
     }
   }
   if (!whole) {
-    s_.record(s_.line_number, "log ends inside a packet; its unfinished rest is dropped");
+    s_.record(s_.line_number, make_problem(ProblemKind::ends_inside_packet,
+                                          "log ends inside a packet; its unfinished rest is dropped"));
     s_.drop_hex();
     pa = "0000";
     return true;
@@ -426,9 +439,13 @@ std::size_t LogWriter::framed_bytes(std::string_view text) {
   return half;
 }
 
-std::string LogWriter::too_long_problem(std::string_view text) {
-  return "packet " + id_text(text) + " would be " + std::to_string(framed_bytes(text)) +
-         " bytes after masking, more than a length prefix can frame; left out";
+Problem LogWriter::too_long_problem(std::string_view text) {
+  const std::string id = id_text(text);
+  const std::size_t bytes = framed_bytes(text);
+  return make_problem(ProblemKind::too_long_after_masking,
+                      "packet " + id + " would be " + std::to_string(bytes) +
+                          " bytes after masking, more than a length prefix can frame; left out",
+                      bytes, id);
 }
 
 void LogWriter::write_packet(std::string_view text) {

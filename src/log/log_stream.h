@@ -61,6 +61,10 @@ struct LogStreamState {
     carry.clear();
   }
   void record(std::uint64_t line, std::string what) { problems.record(line, std::move(what)); }
+  void record(std::uint64_t line, Problem p) {
+    p.line = line;
+    problems.record(std::move(p));
+  }
 };
 
 // Server port from field 2: the text after its first colon read as an
@@ -189,7 +193,7 @@ class LogWriter {
   // count rounded to the even number.
   static std::size_t framed_bytes(std::string_view text);
   // What the writer records for a text too long to frame; the views say the same.
-  static std::string too_long_problem(std::string_view text);
+  static Problem too_long_problem(std::string_view text);
   void open_output(OutputFile* file);
   // Appends a packet with a fresh length prefix; ends the line when the
   // reader's hex buffer is empty. An empty text writes no packet. A packet too
