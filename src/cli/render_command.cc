@@ -6,22 +6,19 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/progress_line.h"
+#include "cli/report_text.h"
 #include "filter/stretch_pass.h"
+#include "filter/target_file.h"
 #include "render/pager.h"
 #include "render/render_pass.h"
 
 namespace torv::cli {
+namespace {
 
-int run_render(const std::string& log, View view, const FilterSettings& settings, long page, std::size_t max_line) {
-  RenderState st;
-  RenderResult r = render_log(log, text_from_utf8(log), view, settings, st, {}, max_line);
-  if (!r.ok) return file_error(log, r.reason);
-  if (page != 0 && (page < 1 || page > st.pages.count)) {
-    report_problems(r.problems);
-    return usage_error("--page " + std::to_string(page) + " is outside 1.." + std::to_string(st.pages.count));
-  }
-  std::int32_t first = page ? static_cast<std::int32_t>(page) : 1;
-  std::int32_t last = page ? static_cast<std::int32_t>(page) : st.pages.count;
+// Writes the pages first..last as the pager shows them; false when a write failed.
+bool write_pages(const RenderState& st, std::int32_t first, std::int32_t last,
+                 const std::function<bool(const std::string&)>& write) {
   // Pages are encoded in batches on several threads and written in order.
   auto encode = [&st](std::int32_t from, std::int32_t to) {
     std::string bytes;
@@ -36,10 +33,11 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   constexpr std::int32_t kBatch = 16;
   const std::size_t in_flight = default_thread_count();
   std::deque<std::future<std::string>> batches;
-  auto write_oldest = [&batches] {
+  bool ok = true;
+  auto write_oldest = [&] {
     std::string bytes = batches.front().get();
     batches.pop_front();
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (ok) ok = write(bytes);
   };
   for (std::int32_t p = first; p <= last; p += kBatch) {
     if (batches.size() >= in_flight) write_oldest();
@@ -54,9 +52,75 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
     }
   }
   while (!batches.empty()) write_oldest();
+  return ok;
+}
+
+}  // namespace
+
+int run_render(const std::string& log, View view, const FilterSettings& settings, long page,
+               const PassOptions& options, const std::string* out) {
+  if (out) {
+    if (auto why = target_refusal(log, *out); !why.empty()) return file_error(*out, why);
+    if (options.json && same_file(*options.json, *out)) return usage_error("--report-json and -o name the same file");
+  }
+  if (options.json && same_file(*options.json, log)) return usage_error("the report would overwrite the log");
+  FileReport file;
+  file.source = log;
+  if (out) file.target = *out;
+  auto finish = [&](int code) {
+    if (options.report) std::fputs(report_table(file, "kept").c_str(), stderr);
+    if (options.json && write_report_json({file}, *options.json, log) != kOk) code = kFileError;
+    return code;
+  };
+
+  RenderState st;
+  RenderResult r;
+  {
+    ProgressLine progress(!options.quiet && progress_wanted(), 1);
+    r = render_log(log, text_from_utf8(log), view, settings, st,
+                   [&](std::uint64_t done, std::uint64_t total) { progress.update(0, done, total); },
+                   options.max_line);
+  }
+  if (!r.ok) {
+    file.ok = false;
+    file.error = shown_path(log) + ": " + r.reason;
+    return finish(file_error(log, r.reason));
+  }
+  if (page != 0 && (page < 1 || page > st.pages.count)) {
+    report_problems(r.problems);
+    return usage_error("--page " + std::to_string(page) + " is outside 1.." + std::to_string(st.pages.count));
+  }
+  file.report = r.report;
+  std::int32_t first = page ? static_cast<std::int32_t>(page) : 1;
+  std::int32_t last = page ? static_cast<std::int32_t>(page) : st.pages.count;
+  if (!out) {
+    write_pages(st, first, last, [](const std::string& bytes) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    });
+    std::fflush(stdout);
+    report_problems(r.problems);
+    return finish(kOk);
+  }
+  std::string reason;
+  auto target = TargetFile::create(*out, create_output_file, reason);
+  bool ok = target != nullptr;
+  if (ok) {
+    ok = write_pages(st, first, last, [&](const std::string& bytes) {
+      return target->out().write(bytes.data(), bytes.size());
+    });
+    if (!ok) reason = target->out().error().empty() ? "write failed" : target->out().error();
+    ok = ok && target->commit(reason);
+  }
+  if (!ok) {
+    file.ok = false;
+    file.error = shown_path(*out) + ": " + reason;
+    file.report = {};
+    return finish(file_error(*out, reason));
+  }
+  std::printf("%sを保存しました\n", shown_path(*out).c_str());
   std::fflush(stdout);
   report_problems(r.problems);
-  return kOk;
+  return finish(kOk);
 }
 
 }  // namespace torv::cli

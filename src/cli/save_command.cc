@@ -1,27 +1,150 @@
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <future>
+#include <thread>
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/progress_line.h"
+#include "cli/report_text.h"
 #include "filter/filtered_save.h"
 #include "filter/path_text.h"
+#include "filter/target_file.h"
 
 namespace torv::cli {
+namespace {
 
-int run_save(const std::string& log, const FilterSettings& settings, const std::string* out, std::size_t max_line) {
-  std::string target = out ? *out : filtered_name(log);
+struct Outcome {
+  FileReport file;
+  std::string failed_path;
+  ProblemLog problems;
+};
+
+Outcome save_one(const std::string& log, const std::string& target, const FilterSettings& settings,
+                 const PassOptions& options, const StretchOptions& stretches, ProgressLine& progress,
+                 std::size_t part) {
+  Outcome o;
+  o.file.source = log;
+  o.file.target = target;
   // As the window's save right after a render pass of the same file.
   // myname only matters to the save while the own-name box is off, so the
   // extra pass that finds it is skipped otherwise.
   std::string error;
   OwnCharacter own;
-  if (settings.off(box::kOwnName)) own = own_character_after_pass(log, &error, {}, max_line);
-  if (!error.empty()) return file_error(log, error);
-  SaveResult r = save_filtered(log, target, settings, own, create_output_file, {}, max_line);
-  if (!r.ok) return file_error(r.path, r.reason);
-  std::printf("%sを保存しました\n", shown_path(target).c_str());
-  std::fflush(stdout);
-  report_problems(r.problems);
-  return kOk;
+  if (settings.off(box::kOwnName)) own = own_character_after_pass(log, &error, stretches, options.max_line);
+  if (!error.empty()) {
+    o.file.ok = false;
+    o.failed_path = log;
+    o.file.error = error;
+    return o;
+  }
+  auto step = [&](std::uint64_t done, std::uint64_t total) { progress.update(part, done, total); };
+  SaveResult r = save_filtered(log, target, settings, own, create_output_file, stretches, options.max_line, step);
+  o.file.ok = r.ok;
+  if (!r.ok) {
+    o.failed_path = r.path;
+    o.file.error = r.reason;
+    return o;
+  }
+  o.file.report = r.report;
+  o.problems = std::move(r.problems);
+  return o;
+}
+
+// Two logs to one target, or a target that is another log (or the report),
+// would lose data whatever order they ran in.
+std::string conflict(const std::vector<std::string>& logs, const std::vector<std::string>& targets,
+                     const PassOptions& options) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (same_file(targets[i], targets[j])) {
+        return shown_path(logs[j]) + " and " + shown_path(logs[i]) + " would both be saved to " +
+               shown_path(targets[i]);
+      }
+    }
+    for (std::size_t j = 0; j < logs.size(); ++j) {
+      if (i != j && same_file(targets[i], logs[j])) {
+        return "the target of " + shown_path(logs[i]) + " is the log " + shown_path(logs[j]);
+      }
+    }
+    if (options.json && same_file(*options.json, targets[i])) {
+      return "the report " + shown_path(*options.json) + " is the target of " + shown_path(logs[i]);
+    }
+  }
+  for (const auto& log : logs) {
+    if (options.json && same_file(*options.json, log)) {
+      return "the report " + shown_path(*options.json) + " is the log " + shown_path(log);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+int run_save(const std::vector<std::string>& logs, const FilterSettings& settings, const std::string* out,
+             const PassOptions& options, unsigned jobs) {
+  if (out && logs.size() > 1) return usage_error("-o takes one LOG only");
+  std::vector<std::string> targets;
+  for (const auto& log : logs) targets.push_back(out ? *out : filtered_name(log));
+  if (auto why = conflict(logs, targets, options); !why.empty()) return usage_error(why);
+
+  jobs = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(logs.size()));
+  // Logs saved side by side share the threads one log would take.
+  StretchOptions stretches;
+  stretches.threads = std::max(1u, default_thread_count() / jobs);
+  ProgressLine progress(!options.quiet && progress_wanted(), logs.size());
+
+  std::vector<std::future<Outcome>> results(logs.size());
+  std::vector<std::promise<Outcome>> promises(logs.size());
+  for (std::size_t i = 0; i < logs.size(); ++i) results[i] = promises[i].get_future();
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < logs.size();) {
+      promises[i].set_value(save_one(logs[i], targets[i], settings, options, stretches, progress, i));
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned k = 1; k < jobs; ++k) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer logs at once
+    }
+  }
+  // The calling thread works too, and reports each log in the order given,
+  // as soon as it and those before it are done.
+  std::vector<FileReport> files;
+  int code = kOk;
+  auto report_next = [&] {
+    Outcome o = results[files.size()].get();
+    progress.between([&] {
+      if (o.file.ok) {
+        std::printf("%sを保存しました\n", shown_path(*o.file.target).c_str());
+        std::fflush(stdout);
+        report_problems(o.problems);
+      } else {
+        file_error(o.failed_path, o.file.error);
+        o.file.error = shown_path(o.failed_path) + ": " + o.file.error;
+        code = kFileError;
+      }
+      if (options.report) std::fputs(report_table(o.file, "written").c_str(), stderr);
+    });
+    files.push_back(std::move(o.file));
+  };
+  auto ready = [&] {
+    return files.size() < logs.size() &&
+           results[files.size()].wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  };
+  for (std::size_t i; (i = next++) < logs.size();) {
+    promises[i].set_value(save_one(logs[i], targets[i], settings, options, stretches, progress, i));
+    while (ready()) report_next();
+  }
+  while (files.size() < logs.size()) report_next();
+  for (auto& t : workers) t.join();
+  progress.finish();
+  if (options.json && write_report_json(files, *options.json, logs.front()) != kOk) code = kFileError;
+  return code;
 }
 
 }  // namespace torv::cli

@@ -1,69 +1,41 @@
 #include "filter/filtered_save.h"
 
 #include <filesystem>
-#include <random>
 #include <system_error>
 
+#include "filter/target_file.h"
 
 namespace torv {
 namespace fs = std::filesystem;
 
 namespace {
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) && !ec;
-}
-
-std::string refusal(const std::string& source, const std::string& target) {
-  std::error_code ec;
-  auto st = fs::symlink_status(target, ec);
-  if (same_file(source, target)) return "is the source log itself; refusing to overwrite it";
-  if (!ec && fs::is_symlink(st)) return "is a symbolic link; refusing to write through it";
-  if (!ec && fs::exists(st) && !fs::is_regular_file(st)) return "exists and is not a regular file";
-  return {};
-}
-
-std::unique_ptr<OutputFile> create_temporary(const std::string& target, const OutputFileFactory& create,
-                                             std::string& temp_path, std::string* error) {
-  fs::path t(target);
-  fs::path folder = t.parent_path();
-  std::random_device rd;
-  std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(gen() & 0xFFFFFFFFu));
-    std::string name(1, '.');
-    name.append(t.filename().string());
-    name.append(suffix);
-    fs::path candidate = folder / name;
-    temp_path = candidate.string();
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(candidate, ec))) continue;
-    if (auto f = create(temp_path, error)) return f;
-    // Only a name taken in between is worth another try; any other failure is final.
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return nullptr;
-  }
-  return nullptr;
-}
-
 bool readable(const std::string& source, std::string* error) {
   LogStreamState state;
   return LogReader(state).open_input(source, error);
 }
 
-// Every packet through the filter and, when there is a writer, out again.
-// With a stretch, notes where a packet 511 first set the own character.
+// Every packet through the filter and, when there is a writer, out again,
+// counted into report when there is one. With a stretch, notes where a
+// packet 511 first set the own character.
 void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& settings, OwnCharacter& own,
-                    const LogStreamState& state, Stretch* stretch = nullptr) {
+                    const LogStreamState& state, Stretch* stretch = nullptr, const SaveProgress& progress = {},
+                    PassReport* report = nullptr) {
   FieldCursor cursor;
+  std::uint64_t packets = 0;
   while (!reader.input_ended()) {
-    reader.next_packet(cursor.pa);
+    if (progress && (++packets & 0x3FFF) == 0) progress(reader.bytes_consumed(), reader.file_size());
+    const bool read = reader.next_packet(cursor.pa);
     const bool own_packet = is_own_character_packet(cursor.pa);
     if (writer) {
       filter(cursor, settings, reader.server_port(), own);
-      writer->write_packet(cursor.pa);
+      const bool kept = !cursor.pa.empty();
+      const bool written = writer->write_packet(cursor.pa);
+      if (report && read) {
+        ++report->packets_read;
+        if (written) ++report->packets_written;
+        else if (kept) ++report->left_out;
+      }
     } else if (own_packet) {
       filter(cursor, settings, reader.server_port(), own);
     }
@@ -71,6 +43,7 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
     stretch->own_set |= own_packet;
     note_own_free(*stretch, reader, state, writer ? writer->bytes_out() : 0);
   }
+  if (report) report->lines_passed_over += state.lines_passed_over;
 }
 
 // One stretch of the file filtered into memory; with no settings it only
@@ -99,9 +72,9 @@ Stretch read_stretch(const std::string& source, const FilterSettings* settings, 
 
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches,
-                         std::size_t max_line_bytes) {
+                         std::size_t max_line_bytes, const SaveProgress& progress) {
   SaveResult result;
-  if (auto why = refusal(source, target); !why.empty()) {
+  if (auto why = target_refusal(source, target); !why.empty()) {
     result.path = target;
     result.reason = why;
     return result;
@@ -112,37 +85,44 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     result.reason = error;
     return result;
   }
-  std::string temp;
-  auto file = create_temporary(target, create, temp, &error);
-  if (!file) {
+  auto target_file = TargetFile::create(target, create, error);
+  if (!target_file) {
     result.path = target;
-    result.reason = error.empty() ? "cannot create a temporary file beside it" : error;
+    result.reason = error;
     return result;
   }
+  OutputFile* file = &target_file->out();
   bool read_ok = true, written = true;
   std::string read_error;
   OwnCharacter own_after = own;
   bool split = false;
+  std::uint64_t size = 0;
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
                   Stretch&& spare) {
     return read_stretch(source, &settings, max_line_bytes, start, stop, ends, own_in, std::move(spare));
   };
-  auto sink = [&](const Stretch& s) { return written = file->write(s.output.data(), s.output.size()); };
+  auto sink = [&](const Stretch& s) {
+    if (progress) progress(s.end, size);
+    return written = file->write(s.output.data(), s.output.size());
+  };
+  {
+    std::error_code ec;
+    size = std::filesystem::file_size(source, ec);
+  }
   StretchPassResult pass = run_in_stretches(source, own, settings.off(box::kOwnName), read, sink, stretches, split);
   if (split) {
     read_ok = pass.ok || !written;
     read_error = pass.error;
     own_after = pass.own;
     result.problems = std::move(pass.problems);
-    written = file->close() && written;
   } else {
     LogStreamState state;
     LogReader reader(state);
     reader.max_line_bytes = max_line_bytes;
     read_ok = reader.open_input(source, &read_error);
     LogWriter writer(state);
-    writer.open_output(file.get());
-    if (read_ok) filter_packets(reader, &writer, settings, own_after, state);
+    writer.open_output(file);
+    if (read_ok) filter_packets(reader, &writer, settings, own_after, state, nullptr, progress, &result.report);
     written = writer.close_output();
     if (read_ok && reader.read_failed()) {
       read_ok = false;
@@ -150,21 +130,21 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     }
     result.problems = std::move(state.problems);
   }
-  std::string write_error = written ? std::string() : (file->error().empty() ? "write failed" : file->error());
-  file.reset();
-  std::error_code ec;
-  if (!read_ok || !written) {
-    fs::remove(temp, ec);
-    result.path = read_ok ? target : source;
-    result.reason = read_ok ? write_error : read_error;
+  if (!read_ok) {
+    result.path = source;
+    result.reason = read_error;
     result.problems = {};
     return result;
   }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
+  if (!written) {
     result.path = target;
-    result.reason = ec.message();
+    result.reason = file->error().empty() ? "write failed" : file->error();
+    result.problems = {};
+    return result;
+  }
+  if (!target_file->commit(error)) {
+    result.path = target;
+    result.reason = error;
     result.problems = {};
     return result;
   }

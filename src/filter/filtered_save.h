@@ -8,7 +8,9 @@
 
 #include "filter/filter_settings.h"
 #include "filter/packet_filter.h"
+#include "filter/pass_report.h"
 #include "filter/stretch_pass.h"
+#include "filter/target_file.h"
 #include "log/log_stream.h"
 
 namespace torv {
@@ -18,9 +20,11 @@ struct SaveResult {
   std::string path;    // the file that failed
   std::string reason;  // why
   ProblemLog problems;
+  PassReport report;
 };
 
-using OutputFileFactory = std::function<std::unique_ptr<OutputFile>(const std::string&, std::string*)>;
+// Called now and then with the bytes read so far and the file's size.
+using SaveProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // Writes to a temporary file beside the target and moves it over the target
 // only when the whole pass succeeded, so a failure never leaves a broken or
@@ -31,7 +35,8 @@ using OutputFileFactory = std::function<std::unique_ptr<OutputFile>(const std::s
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create = create_output_file,
                          const StretchOptions& stretches = {},
-                         std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes);
+                         std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes,
+                         const SaveProgress& progress = {});
 
 // What a render pass over the whole file leaves in myid and myname: the last
 // packet 511 that survives the filter, or 0 and "不明".

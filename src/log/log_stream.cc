@@ -90,6 +90,7 @@ bool LogReader::open_input(const std::string& path, std::string* error) {
   s_.drop_hex();
   s_.line_number = 0;
   s_.problems = {};
+  s_.lines_passed_over = 0;
   if (buf_.size() > read_chunk_bytes) {  // a long line grew it: give that memory back
     buf_.clear();
     buf_.shrink_to_fit();
@@ -230,7 +231,7 @@ bool LogReader::raw_line(std::string_view& line) {
       if (pos - beg_ > max_line_bytes) skipping = true;
       beg_ = pos + term;
       if (skipping) {
-        s_.record(raw_number_, line_too_long(max_line_bytes));
+        s_.pass_over(raw_number_, line_too_long(max_line_bytes));
         skipping = false;
         scan = 0;
         if (at_stop()) return false;
@@ -249,12 +250,12 @@ bool LogReader::raw_line(std::string_view& line) {
     if (!fill()) {
       if (skipping) {
         ++raw_number_;
-        s_.record(raw_number_, line_too_long(max_line_bytes));
+        s_.pass_over(raw_number_, line_too_long(max_line_bytes));
         return false;
       }
       if (end_ - beg_ > max_line_bytes) {
         ++raw_number_;
-        s_.record(raw_number_, line_too_long(max_line_bytes));
+        s_.pass_over(raw_number_, line_too_long(max_line_bytes));
         beg_ = end_;
         return false;
       }
@@ -280,12 +281,15 @@ bool LogReader::fetch(Line& out) {
       if (line[i] == ' ') space[found++] = i;
     }
     if (found < 3) {
-      s_.record(raw_number_, make_problem(ProblemKind::fewer_than_three_spaces,
+      s_.pass_over(raw_number_, make_problem(ProblemKind::fewer_than_three_spaces,
                                           "fewer than three spaces; line passed over"));
       continue;
     }
     const std::size_t p1 = space[0], p2 = space[1], p3 = space[2];
-    if (p3 + 1 == line.size()) continue;  // carries no packet bytes
+    if (p3 + 1 == line.size()) {  // carries no packet bytes
+      ++s_.lines_passed_over;
+      continue;
+    }
     bool out_of_range = false;
     out.port = parse_server_port(line.substr(p1 + 1, p2 - p1 - 1), out_of_range);
     if (out_of_range) {
@@ -448,7 +452,8 @@ Problem LogWriter::too_long_problem(std::string_view text) {
                       bytes, id);
 }
 
-void LogWriter::write_packet(std::string_view text) {
+bool LogWriter::write_packet(std::string_view text) {
+  bool written = false;
   if (!text.empty()) {
     const std::size_t half = framed_bytes(text);
     if (half > kMaxPacketBytes) {
@@ -456,9 +461,11 @@ void LogWriter::write_packet(std::string_view text) {
     } else {
       append_integer_hex(line_, static_cast<std::int16_t>(half));
       line_.append(text);
+      written = true;
     }
   }
   if (s_.hex_empty()) flush_line();
+  return written;
 }
 
 void LogWriter::flush_line() {

@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "log/problem_log.h"
@@ -54,6 +55,7 @@ struct LogStreamState {
   std::int16_t server_port = 0;
   std::uint64_t line_number = 0;  // of the last line read
   ProblemLog problems;
+  std::uint64_t lines_passed_over = 0;  // lines that gave no hex text, reported or not
 
   bool hex_empty() const { return hex.empty(); }
   void drop_hex() {
@@ -64,6 +66,11 @@ struct LogStreamState {
   void record(std::uint64_t line, Problem p) {
     p.line = line;
     problems.record(std::move(p));
+  }
+  template <class P>
+  void pass_over(std::uint64_t line, P&& problem) {
+    ++lines_passed_over;
+    record(line, std::forward<P>(problem));
   }
 };
 
@@ -197,8 +204,8 @@ class LogWriter {
   void open_output(OutputFile* file);
   // Appends a packet with a fresh length prefix; ends the line when the
   // reader's hex buffer is empty. An empty text writes no packet. A packet too
-  // long to frame is left out and recorded.
-  void write_packet(std::string_view text);
+  // long to frame is left out and recorded. True when a packet was written.
+  bool write_packet(std::string_view text);
   void flush_line();
   // Writes what is pending and closes; false when anything failed to write.
   bool close_output();

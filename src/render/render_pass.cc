@@ -301,19 +301,24 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
 
   FieldCursor& c = st.cursor;
   std::uint64_t packets = 0;
+  PassReport& report = result.report;
   while (!reader.input_ended()) {
     renderer.page_check();
-    reader.next_packet(c.pa);
+    const bool read = reader.next_packet(c.pa);
+    report.packets_read += read;
     filter(c, settings, reader.server_port(), st.own);
     if (progress && (++packets & 0x3FFF) == 0) progress(reader.bytes_consumed(), reader.file_size());
     if (c.pa.empty()) continue;
     if (too_long(c.pa)) {
       record_too_long(state, c.pa);
+      report.left_out += read;
       continue;
     }
     renderer.show(reader.server_port());
   }
   result.kept = renderer.kept();
+  report.packets_written = result.kept;
+  report.lines_passed_over = state.lines_passed_over;
   result.ok = !reader.read_failed();
   if (!result.ok) result.reason = reader.read_error_text();
   reader.close_input();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/filter_settings.h"
+#include "filter/pass_report.h"
 #include "filter/stretch_pass.h"
 #include "log/log_stream.h"
 #include "render/render_state.h"
@@ -22,6 +23,7 @@ struct RenderResult {
   std::string reason;  // why the log could not be read
   ProblemLog problems;
   std::uint64_t kept = 0;  // packets that survived the filter
+  PassReport report;
 };
 
 // Called now and then with the bytes read so far and the file's size.

@@ -48,5 +48,54 @@ for v in chat event privacy name; do
 done
 check "sample chat has lines" 1 "$([ "$(wc -l < "$tmp/chat.txt")" -gt 20 ] && echo 1)"
 
+# Several logs in one save: each file as a save of it alone gives, a missing
+# log reported and the others still saved.
+g=$TORV_GEN
+mkdir -p "$tmp/batch" "$tmp/single"
+for n in 1 2 3; do "$g" --seed $n --lines 400 -o "$tmp/batch/log$n.txt"; cp "$tmp/batch/log$n.txt" "$tmp/single/"; done
+"$f" save "$tmp/batch/log1.txt" "$tmp/batch/gone.txt" "$tmp/batch/log2.txt" "$tmp/batch/log3.txt" --jobs 2 \
+  --off privacy,own-name,party --report-json "$tmp/batch/report.json" >"$tmp/out" 2>"$tmp/err"
+check "batch exit with a missing log" 1 $?
+check "batch saved messages, in order" "$(printf '%s\n' "$tmp/batch/log1-filtered.txtを保存しました" \
+  "$tmp/batch/log2-filtered.txtを保存しました" "$tmp/batch/log3-filtered.txtを保存しました")" "$(cat "$tmp/out")"
+check "batch names the missing log" 1 "$(grep -c "gone.txt" "$tmp/err")"
+for n in 1 2 3; do
+  "$f" save "$tmp/single/log$n.txt" --off privacy,own-name,party >/dev/null 2>&1
+  cmp -s "$tmp/batch/log$n-filtered.txt" "$tmp/single/log$n-filtered.txt"; check "batch log$n equals its single save" 0 $?
+done
+json=$(cat "$tmp/batch/report.json")
+check "report has a row per log" 4 "$(grep -o '"source"' <<<"$json" | wc -l)"
+check "missing log not ok, with its error" 1 "$(grep -c '"ok": false, "error": ".*gone.txt: No such file or directory"' <<<"$json")"
+for key in target packets_read packets_written removed open partner party ring whisper room job shout placed \
+    left_out replaced char_name own_name other_name ring_name castle_name garden_name signboard title body golem \
+    account password emptied own_name_replaced own_name_left lines_passed_over ok error; do
+  check "every row has $key" 4 "$(grep -o "\"$key\": " <<<"$json" | wc -l)"
+done
+
+# Refused before anything runs: nothing is written.
+rm -f "$tmp/batch/"*-filtered.txt
+"$f" save "$tmp/batch/log1.txt" "$tmp/batch/log2.txt" -o "$tmp/batch/x.txt" 2>/dev/null; check "-o with two logs" 2 $?
+"$f" save "$tmp/batch/log1.txt" "$tmp/batch/log2.txt" "$tmp/batch/../batch/log1.txt" 2>"$tmp/err"
+check "two logs with one target" 2 $?
+cp "$tmp/batch/log2.txt" "$tmp/batch/log1-filtered.txt"
+"$f" save "$tmp/batch/log1.txt" "$tmp/batch/log1-filtered.txt" >/dev/null 2>&1; check "a target that is another log" 2 $?
+check "nothing saved after a refusal" "$tmp/batch/log1-filtered.txt" "$(ls "$tmp/batch/"*-filtered* )"
+"$f" save "$tmp/batch/log1.txt" "$tmp/batch/log2.txt" --report-json "$tmp/batch/log2.txt" 2>/dev/null; check "a report over a log" 2 $?
+cmp -s "$tmp/batch/log2.txt" "$tmp/single/log2.txt"; check "the log stays" 0 $?
+
+# render -o writes what render prints.
+"$f" render "$tmp/batch/log3.txt" --view event > "$tmp/pages.txt" 2>/dev/null
+out=$("$f" render "$tmp/batch/log3.txt" --view event -o "$tmp/batch/pages.txt" --report-json "$tmp/r.json" 2>"$tmp/err")
+check "render -o message" "$tmp/batch/pages.txtを保存しました" "$out"
+cmp -s "$tmp/pages.txt" "$tmp/batch/pages.txt"; check "render -o bytes" 0 $?
+check "render report names its target" 1 "$(grep -c "\"target\": \"$tmp/batch/pages.txt\"" "$tmp/r.json")"
+"$f" render "$tmp/batch/log3.txt" --report-json "$tmp/r.json" >/dev/null 2>&1
+check "render without -o has no target" 1 "$(grep -c '"target": null' "$tmp/r.json")"
+"$f" render "$tmp/batch/log3.txt" -o "$tmp/batch/log3.txt" >/dev/null 2>&1; check "render -o over its log" 1 $?
+"$f" save "$tmp/batch/log3.txt" --report 2>"$tmp/err" >/dev/null
+check "--report table on stderr" 1 "$(grep -c '^report: ' "$tmp/err")"
+"$f" save "$tmp/batch/log3.txt" 2>"$tmp/err" >/dev/null
+check "no progress line when stderr is not a terminal" "" "$(cat "$tmp/err")"
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
