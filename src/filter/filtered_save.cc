@@ -17,14 +17,17 @@ bool readable(const std::string& source, std::string* error) {
 
 // Every packet through the filter and, when there is a writer, out again,
 // counted into report when there is one. With a stretch, notes where a
-// packet 511 first set the own character.
+// packet 511 first set the own character. Ends early when watch says stop.
 void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& settings, OwnCharacter& own,
                     const LogStreamState& state, Stretch* stretch = nullptr, const SaveProgress& progress = {},
-                    PassReport* report = nullptr) {
+                    PassReport* report = nullptr, const StretchOptions* watch = nullptr) {
   FieldCursor cursor;
   std::uint64_t packets = 0;
   while (!reader.input_ended()) {
-    if (progress && (++packets & 0x3FFF) == 0) progress(reader.bytes_consumed(), reader.file_size());
+    if ((++packets & 0x3FFF) == 0) {
+      if (progress) progress(reader.bytes_consumed(), reader.file_size());
+      if (watch && watch->stopped()) break;
+    }
     const bool read = reader.next_packet(cursor.pa);
     const bool own_packet = is_own_character_packet(cursor.pa);
     if (writer) {
@@ -103,7 +106,8 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   };
   auto sink = [&](const Stretch& s) {
     if (progress) progress(s.end, size);
-    return written = file->write(s.output.data(), s.output.size());
+    written = file->write(s.output.data(), s.output.size());
+    return written && !stretches.stopped();
   };
   {
     std::error_code ec;
@@ -122,13 +126,20 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     read_ok = reader.open_input(source, &read_error);
     LogWriter writer(state);
     writer.open_output(file);
-    if (read_ok) filter_packets(reader, &writer, settings, own_after, state, nullptr, progress, &result.report);
+    if (read_ok) filter_packets(reader, &writer, settings, own_after, state, nullptr, progress, &result.report,
+                                &stretches);
     written = writer.close_output();
     if (read_ok && reader.read_failed()) {
       read_ok = false;
       read_error = reader.read_error_text();
     }
     result.problems = std::move(state.problems);
+  }
+  if (stretches.stopped()) {  // the temporary file goes with target_file
+    result.path = target;
+    result.reason = kStopped;
+    result.problems = {};
+    return result;
   }
   if (!read_ok) {
     result.path = source;

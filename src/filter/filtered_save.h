@@ -23,8 +23,7 @@ struct SaveResult {
   PassReport report;
 };
 
-// Called now and then with the bytes read so far and the file's size.
-using SaveProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+using SaveProgress = PassProgress;
 
 // Writes to a temporary file beside the target and moves it over the target
 // only when the whole pass succeeded, so a failure never leaves a broken or
@@ -32,6 +31,7 @@ using SaveProgress = std::function<void(std::uint64_t done, std::uint64_t total)
 // or an existing file that is not a regular file. own carries myid and
 // myname in and out, as the filter leaves them.
 // Large files are read in stretches on several threads (see stretch_pass.h).
+// stretches.stop ends the save early, leaving the target as it was.
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create = create_output_file,
                          const StretchOptions& stretches = {},

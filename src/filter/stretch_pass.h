@@ -15,6 +15,7 @@
 // the work stays linear in the file; memory holds a window of stretches.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,7 +29,18 @@ namespace torv {
 struct StretchOptions {
   unsigned threads = 0;  // 0: default_thread_count()
   std::uint64_t region_bytes = std::uint64_t{512} << 10;
+  // Once this turns true, a save or a render ends at its next packet or
+  // stretch and fails with kStopped; a save then leaves no file behind.
+  const std::atomic<bool>* stop = nullptr;
+
+  bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 };
+
+inline constexpr char kStopped[] = "stopped";
+
+// Called on the calling thread now and then with the bytes read so far and
+// the file's size.
+using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // What reading one stretch yields; line numbers count from its first line.
 struct Stretch {

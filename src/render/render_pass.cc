@@ -286,13 +286,13 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
   auto sink = [&](const Stretch& s) {
     renderer.show_records(s);
     if (progress) progress(std::min(s.end, size), size);
-    return true;
+    return !stretches.stopped();
   };
   StretchPassResult pass = run_in_stretches(path, st.own, settings.off(box::kOwnName), read, sink, stretches, split);
   if (split) {
     reader.close_input();
-    result.ok = pass.ok;
-    result.reason = pass.error;
+    result.ok = pass.ok && !stretches.stopped();
+    result.reason = stretches.stopped() ? kStopped : pass.error;
     result.problems = std::move(pass.problems);
     result.kept = renderer.kept();
     st.own = pass.own;
@@ -307,7 +307,10 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
     const bool read = reader.next_packet(c.pa);
     report.packets_read += read;
     filter(c, settings, reader.server_port(), st.own);
-    if (progress && (++packets & 0x3FFF) == 0) progress(reader.bytes_consumed(), reader.file_size());
+    if ((++packets & 0x3FFF) == 0) {
+      if (progress) progress(reader.bytes_consumed(), reader.file_size());
+      if (stretches.stopped()) break;
+    }
     if (c.pa.empty()) continue;
     if (too_long(c.pa)) {
       record_too_long(state, c.pa);
@@ -319,11 +322,11 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
   result.kept = renderer.kept();
   report.packets_written = result.kept;
   report.lines_passed_over = state.lines_passed_over;
-  result.ok = !reader.read_failed();
-  if (!result.ok) result.reason = reader.read_error_text();
+  result.ok = !reader.read_failed() && !stretches.stopped();
+  if (!result.ok) result.reason = stretches.stopped() ? kStopped : reader.read_error_text();
   reader.close_input();
   result.problems = std::move(state.problems);
-  if (progress) progress(reader.bytes_consumed(), reader.file_size());
+  if (progress && !stretches.stopped()) progress(reader.bytes_consumed(), reader.file_size());
   return result;
 }
 

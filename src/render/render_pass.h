@@ -26,8 +26,7 @@ struct RenderResult {
   PassReport report;
 };
 
-// Called now and then with the bytes read so far and the file's size.
-using RenderProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+using RenderProgress = PassProgress;
 
 // Resets st and renders the log at path (bytes) into st.pages, each page
 // headed by header. Large files are read and filtered in stretches on
