@@ -13,7 +13,7 @@ void append_page_display(std::u16string& out, const Pages& pages, std::int32_t p
     out += kLineEnd;
   }
   if (page >= 1 && static_cast<std::size_t>(page) <= pages.page.size()) {
-    out += pages.page[static_cast<std::size_t>(page - 1)];
+    pages.page.append_to(out, static_cast<std::size_t>(page - 1));
   }
 }
 

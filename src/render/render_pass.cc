@@ -171,7 +171,6 @@ class Renderer {
   // Before every packet read, shown or not.
   void page_check() {
     if (st_.pages.page.back().size() * 2 >= kPageLimitBytes) {
-      st_.pages.page.back().shrink_to_fit();  // a full page keeps no spare room
       st_.pages.page.push_back(head_);
       st_.pages.page.back().reserve(kPageLimitBytes / 2 + kPageSlack);
       ++st_.pages.count;

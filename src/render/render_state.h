@@ -9,13 +9,14 @@
 #include "filter/packet_filter.h"
 #include "log/field_cursor.h"
 #include "render/directory.h"
+#include "render/page_store.h"
 
 namespace torv {
 
 enum class View { chat = 0, event = 1, privacy = 2, name = 3 };
 
 struct Pages {
-  std::vector<std::u16string> page;  // page[0] is page 1
+  PageStore page;  // page[0] is page 1
   std::int32_t count = 1;
   std::int32_t current = 1;
 };

@@ -122,6 +122,8 @@ TEST(StretchPassTest, SplitRenderEqualsOnePass) {
     write_file(dir.path("in.log"), r.log);
     const View view = static_cast<View>(round % 4);
     RenderState one_st, many_st;
+    // Half the split renders keep no finished page in memory.
+    if (round % 2 == 1) many_st.pages.page.memory_bytes = 0;
     RenderResult one = render_log(dir.path("in.log"), u"h", view, r.settings, one_st, {},
                                   LogReader::kDefaultMaxLineBytes, StretchOptions{1, r.split.region_bytes});
     RenderResult many =

@@ -1,0 +1,120 @@
+#include "render/page_store.h"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace torv {
+
+// Files of at most kFileBytes each, so that every offset fits the long that
+// fseek takes on every platform.
+struct PageStore::Spill {
+  static constexpr std::uint64_t kFileBytes = std::uint64_t{1} << 30;
+  struct File {
+    std::FILE* f = nullptr;
+    std::uint64_t end = 0;
+  };
+  std::vector<File> files;
+  std::mutex m;
+  ~Spill() {
+    for (File& file : files) std::fclose(file.f);
+  }
+  bool write(const std::u16string& text, Span& at) {
+    std::lock_guard<std::mutex> lock(m);
+    const std::size_t bytes = text.size() * sizeof(char16_t);
+    if (files.empty() || files.back().end + bytes > kFileBytes) {
+      // tmpfile() makes a file of mode 0600 and removes its name at once.
+      std::FILE* f = std::tmpfile();
+      if (!f) return false;
+      files.push_back({f, 0});
+    }
+    File& file = files.back();
+    if (std::fseek(file.f, 0, SEEK_END) != 0 || std::fwrite(text.data(), 1, bytes, file.f) != bytes) return false;
+    at.file = files.size() - 1;
+    at.offset = file.end;
+    file.end += bytes;
+    return true;
+  }
+  void read(const Span& at, std::u16string& out) {
+    std::lock_guard<std::mutex> lock(m);
+    std::FILE* f = files[at.file].f;
+    const std::size_t old = out.size();
+    out.resize(old + at.units);
+    const std::size_t bytes = at.units * sizeof(char16_t);
+    if (std::fflush(f) != 0 || std::fseek(f, static_cast<long>(at.offset), SEEK_SET) != 0 ||
+        std::fread(out.data() + old, 1, bytes, f) != bytes) {
+      out.resize(old);
+    }
+  }
+};
+
+void PageStore::append_to(std::u16string& out, std::size_t i) const {
+  if (i < spans_.size()) {
+    const Span& s = spans_[i];
+    if (s.held >= 0) out += held_[static_cast<std::size_t>(s.held)];
+    else spill_->read(s, out);
+  } else if (i == spans_.size() && has_last_) {
+    out += last_;
+  }
+}
+
+std::u16string PageStore::operator[](std::size_t i) const {
+  std::u16string out;
+  append_to(out, i);
+  return out;
+}
+
+void PageStore::finish_last() {
+  if (!has_last_) return;
+  Span s;
+  s.units = last_.size();
+  const std::size_t bytes = last_.size() * sizeof(char16_t);
+  if (held_bytes_ + bytes > memory_bytes) {
+    if (!spill_) spill_ = std::make_shared<Spill>();
+    // Where no file can be had or written the page stays in memory: nothing
+    // shown is ever lost.
+    if (spill_->write(last_, s)) {
+      spans_.push_back(s);
+      last_.clear();
+      return;
+    }
+  }
+  last_.shrink_to_fit();  // a full page keeps no spare room
+  s.held = static_cast<std::int64_t>(held_.size());
+  held_bytes_ += bytes;
+  held_.push_back(std::move(last_));
+  spans_.push_back(s);
+  last_.clear();
+}
+
+void PageStore::push_back(std::u16string text) {
+  finish_last();
+  last_ = std::move(text);
+  has_last_ = true;
+}
+
+void PageStore::clear() {
+  spans_.clear();
+  held_.clear();
+  held_bytes_ = 0;
+  last_.clear();
+  has_last_ = false;
+  spill_.reset();
+}
+
+bool PageStore::spilled() const {
+  for (const Span& s : spans_) {
+    if (s.held < 0) return true;
+  }
+  return false;
+}
+
+bool PageStore::operator==(const PageStore& other) const {
+  if (size() != other.size()) return false;
+  for (std::size_t i = 0; i < size(); ++i) {
+    if ((*this)[i] != other[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace torv
