@@ -5,21 +5,58 @@
 #include "log/field_rewrite.h"
 #include "log/hex.h"
 #include "log/packet_ids.h"
+#include "log/packet_layout.h"
+#include "log/text_search.h"
 
 namespace torv {
 namespace id = packet_id;
-
-std::size_t find_text(std::u16string_view text, std::u16string_view pattern) {
-  if (text.empty()) return 0;
-  auto k = text.find(pattern);
-  return k == std::u16string_view::npos ? 0 : k + 1;
-}
 
 namespace {
 
 constexpr std::u16string_view kCharName = u"（キャラ名）";
 constexpr std::u16string_view kOwnName = u"（自キャラ名）";
 constexpr std::u16string_view kOtherName = u"（他キャラ名）";
+
+// What a string field becomes where privacy masks the whole packet.
+std::u16string_view placeholder(std::int16_t packet, Field f) {
+  switch (f) {
+    case Field::title: return u"（タイトル）";
+    case Field::body: return u"（本文）";
+    case Field::text: return u"";
+    case Field::name: break;
+    default: return {};
+  }
+  switch (packet) {
+    case id::kRingName: return u"（リング名）";
+    case id::kFlyingCastle: return u"（飛空城名）";
+    case id::kFlyingGarden: return u"（飛空庭／テント名）";
+    case id::kGolem:
+    case id::kGolemCatalogue: return u"（ゴーレム）";
+    default: return kCharName;
+  }
+}
+
+// Packets whose string fields privacy replaces, every one.
+bool masked_whole(std::int16_t packet) {
+  switch (packet) {
+    case id::kFriendEntry:
+    case id::kParty:
+    case id::kRingRoster:
+    case id::kRingName:
+    case id::kFlyingCastle:
+    case id::kFlyingGarden:
+    case id::kMailSent:
+    case id::kMailReceived:
+    case id::kGiftReceived:
+    case id::kFriendRequest:
+    case id::kPartyInvitation:
+    case id::kBlockReceived:
+    case id::kBlockSent:
+    case id::kGolem:
+    case id::kGolemCatalogue: return true;
+    default: return false;
+  }
+}
 
 class Pass {
  public:
@@ -39,12 +76,22 @@ class Pass {
     rewrite(c_.po, value);
     c_.po = c_.after_replace;
   }
-  void name_rule(int b, bool skip_long, bool skip_byte);
+  // Rewrites the string at p: the placeholder in place of the name that
+  // stands in front of the phrase found at k (1-based), the text as it was
+  // from the phrase on.
+  void mask_name_before(std::int32_t p, const std::u16string& text, std::size_t k) {
+    std::u16string t(kCharName);
+    t += std::u16string_view(text).substr(k - 1);
+    rewrite(p, t);
+  }
+  // Chat of a category: gone while its box is off, the name masked while
+  // privacy is off.
+  void chat(std::int16_t packet, int category);
+  void login(std::int16_t packet);
   void own_character();
   bool mask_own_name(std::int32_t p, const std::u16string& message);
   void open_chat();
   bool stage_privacy(std::int16_t packet);
-  bool stage_golems(std::int16_t packet);
   void stage_dialogue();
 
   FieldCursor& c_;
@@ -53,23 +100,37 @@ class Pass {
   OwnCharacter& own_;
 };
 
-void Pass::name_rule(int b, bool skip_long, bool skip_byte) {
-  if (s_.off(b)) return remove();
+void Pass::chat(std::int16_t packet, int category) {
+  if (s_.off(category)) return remove();
   if (!privacy_off()) return;
-  if (skip_long) c_.get_dword();
-  if (skip_byte) c_.get_byte();
-  std::int32_t p = c_.po;
-  if (!c_.get_str().empty()) rewrite(p, kCharName);
+  walk_fields(packet, c_, [&](Field f) {
+    if (f != Field::name) return;
+    std::int32_t p = c_.po;
+    if (!c_.get_str().empty()) rewrite(p, kCharName);
+  });
+}
+
+void Pass::login(std::int16_t packet) {
+  bool login = packet == id::kAccountLoginBranch ? id::is_branch_login_port(port_) : id::is_main_login_port(port_);
+  if (!login) return;
+  walk_fields(packet, c_, [&](Field f) {
+    // The password is a credential: it never leaves in the clear, whatever
+    // the privacy box says.
+    if (f == Field::password) rewrite_next(u"password");
+    else if (privacy_off()) rewrite_next(u"1234");
+  });
 }
 
 void Pass::own_character() {
-  own_.myid = c_.get_dword();
-  c_.get_dword();
-  c_.get_dword();
-  c_.get_byte();
-  std::int32_t p = c_.po;
-  own_.myname = c_.get_str();
-  if (privacy_off()) rewrite(p, kOwnName);
+  walk_fields(id::kOwnCharacter, c_,
+              FieldVisitor{[&](Field) {
+                             std::int32_t p = c_.po;
+                             own_.myname = c_.get_str();
+                             if (privacy_off()) rewrite(p, kOwnName);
+                           },
+                           [&](Field f, std::int32_t v) {
+                             if (f == Field::own_id) own_.myid = v;
+                           }});
 }
 
 bool Pass::mask_own_name(std::int32_t p, const std::u16string& message) {
@@ -84,196 +145,110 @@ bool Pass::mask_own_name(std::int32_t p, const std::u16string& message) {
 }
 
 void Pass::open_chat() {
-  std::int32_t speaker = c_.get_dword();
-  std::int32_t p = c_.po;
-  // The message is only looked at for masking; most packets need just the speaker.
-  const bool masks = s_.off(box::kOwnName) || (speaker == -1 && privacy_off());
-  thread_local std::u16string message;  // one buffer, not one a packet
-  message.clear();
-  if (masks) c_.append_str(message);
-  mask_own_name(p, message);
-  if (speaker == -1) {
-    if (!privacy_off()) return;
-    // Each rule looks at the message as received; the last match decides.
-    auto from = [&](std::size_t k) {
-      std::u16string t(kCharName);
-      t += message.substr(k - 1);
-      rewrite(p, t);
-    };
-    if (auto k = find_text(message, u"さんをパーティーへ誘いました")) from(k);
-    if (auto k = find_text(message, u"さんはパーティーへの参加を拒否しました")) from(k);
-    if (auto k = find_text(message, u"さんに"); k && find_text(message, u"を使用しました")) from(k);
-    if (auto k = find_text(message, u"さんがあいさつをしています")) from(k);
-    return;
-  }
-  if (speaker == 0) return;
-  int b = box::kPlaced;
-  if (speaker >= 1 && speaker <= 9999) b = box::kOpen;
-  else if (speaker >= 10000 && speaker <= 30000) b = box::kPartner;
-  if (s_.off(b)) remove();
+  std::int32_t speaker = 0;
+  auto message_field = [&](Field) {
+    std::int32_t p = c_.po;
+    // The message is only looked at for masking; most packets need just the speaker.
+    const bool masks = s_.off(box::kOwnName) || (speaker == speaker_id::kSystem && privacy_off());
+    thread_local std::u16string message;  // one buffer, not one a packet
+    message.clear();
+    if (masks) c_.append_str(message);
+    mask_own_name(p, message);
+    if (speaker == speaker_id::kSystem) {
+      if (!privacy_off()) return;
+      // Each phrase looks at the message as received; the last match decides.
+      for (const NamingPhrase& phrase : kNamingSystemTexts) {
+        if (auto k = find_phrase(message, phrase)) mask_name_before(p, message, k);
+      }
+      return;
+    }
+    if (speaker == speaker_id::kAnnounce) return;
+    int b = box::kPlaced;
+    if (speaker_id::is_character(speaker)) b = box::kOpen;
+    else if (speaker_id::is_partner(speaker)) b = box::kPartner;
+    if (s_.off(b)) remove();
+  };
+  walk_fields(id::kOpenChatReceived, c_, FieldVisitor{message_field, [&](Field, std::int32_t v) { speaker = v; }});
 }
 
 bool Pass::stage_privacy(std::int16_t packet) {
-  switch (packet) {
-    case id::kAccountLoginBranch:
-    case id::kAccountLoginMain: {
-      bool login = packet == id::kAccountLoginBranch ? id::is_branch_login_port(port_)
-                                                     : id::is_main_login_port(port_);
-      if (!login) return true;
-      // The password is a credential: it never leaves in the clear, whatever
-      // the privacy box says.
-      if (privacy_off()) rewrite_next(u"1234");
-      else c_.get_str();
-      rewrite_next(u"password");
-      return true;
-    }
-    default:
-      break;
-  }
   if (!privacy_off()) return false;
+  if (masked_whole(packet)) {
+    walk_fields(packet, c_, [&](Field f) { rewrite_next(placeholder(packet, f)); });
+    return true;
+  }
   switch (packet) {
     case id::kLoginResult:
-      if (id::is_main_login_port(port_)) {
-        c_.get_dword();
-        c_.pa = replace_long_field(c_.pa, c_.po, 1234, c_.after_replace);
+      if (!id::is_main_login_port(port_)) return true;
+      walk_fields(packet, c_, [&](Field, std::int32_t) {
+        constexpr std::int32_t kLongChars = 8;  // the long just read
+        c_.pa = replace_long_field(c_.pa, c_.po - kLongChars, 1234, c_.after_replace);
         c_.po = c_.after_replace;
-      }
+      });
       return true;
     case id::kCharacterSelection: {
-      int count = c_.get_byte();
-      std::int32_t first = c_.po;
       std::vector<bool> empty;
-      for (int i = 0; i < count; ++i) empty.push_back(c_.get_str().empty());
-      c_.po = first;
-      for (int i = 0; i < count; ++i) {
-        if (empty[static_cast<std::size_t>(i)]) c_.get_str();
-        else rewrite_next(kCharName);
-      }
+      walk_fields(packet, c_, [&](Field) { empty.push_back(c_.get_str().empty()); });
+      c_.begin();
+      std::size_t i = 0;
+      walk_fields(packet, c_, [&](Field) {
+        if (!empty[i++]) rewrite_next(kCharName);
+      });
       return true;
     }
     case id::kOtherCharacter: {
-      std::int32_t character = c_.get_dword();
-      c_.get_dword();
-      if (character >= 1 && character <= 9999) rewrite_next(kOtherName);
+      std::int32_t character = 0;
+      walk_fields(packet, c_, FieldVisitor{[&](Field) {
+                                             if (speaker_id::is_character(character)) rewrite_next(kOtherName);
+                                           },
+                                           [&](Field, std::int32_t v) { character = v; }});
       return true;
     }
-    case id::kFriendEntry:
-      c_.get_dword();
-      rewrite_next(kCharName);
-      c_.skip_bytes(12);
-      rewrite_next(u"");
-      return true;
-    case id::kParty:
-    case id::kRingRoster:
-      c_.get_dword();
-      c_.get_dword();
-      rewrite_next(kCharName);
-      return true;
-    case id::kRingName:
-      c_.get_dword();
-      c_.get_dword();
-      rewrite_next(u"（リング名）");
-      return true;
-    case id::kFlyingCastle:
-      rewrite_next(u"（飛空城名）");
-      return true;
-    case id::kFlyingGarden:
-      c_.get_dword();
-      c_.get_str();
-      c_.get_byte();
-      c_.get_byte();
-      c_.get_byte();
-      c_.get_dword();
-      rewrite_next(u"（飛空庭／テント名）");
-      return true;
     case id::kSignboard:
-    case id::kSignboardAlt: {
-      c_.get_dword();
-      std::int32_t p = c_.po;
-      if (!c_.get_str().empty()) rewrite(p, u"（看板）");
+    case id::kSignboardAlt:
+      walk_fields(packet, c_, [&](Field) {
+        std::int32_t p = c_.po;
+        if (!c_.get_str().empty()) rewrite(p, u"（看板）");
+      });
       return true;
-    }
-    case id::kChoiceOffered: {
-      std::int32_t p = c_.po;
-      std::u16string question = c_.get_str();
-      auto from = [&](std::size_t k) {
-        std::u16string t(kCharName);
-        t += question.substr(k - 1);
-        rewrite(p, t);
-      };
-      if (auto k = find_text(question, u"さんの飛空庭")) from(k);
-      if (auto k = find_text(question, u"さんに"); k && find_text(question, u"を使用されました")) from(k);
-      return true;
-    }
-    case id::kMailSent:
-      rewrite_next(kCharName);
-      rewrite_next(u"（タイトル）");
-      rewrite_next(u"（本文）");
-      return true;
-    case id::kMailReceived:
-      c_.skip_bytes(12);
-      rewrite_next(kCharName);
-      rewrite_next(u"（タイトル）");
-      rewrite_next(u"（本文）");
-      return true;
-    case id::kGiftReceived:
-      c_.skip_bytes(8);
-      rewrite_next(kCharName);
-      rewrite_next(u"（本文）");
-      return true;
-    case id::kFriendRequest:
-    case id::kPartyInvitation:
-    case id::kBlockReceived:
-      c_.get_dword();
-      rewrite_next(kCharName);
-      return true;
-    case id::kBlockSent:
-      rewrite_next(kCharName);
+    case id::kChoiceOffered:
+      walk_fields(packet, c_, [&](Field f) {
+        if (f != Field::question) return;
+        std::int32_t p = c_.po;
+        std::u16string question = c_.get_str();
+        for (const NamingPhrase& phrase : kNamingQuestions) {
+          if (auto k = find_phrase(question, phrase)) mask_name_before(p, question, k);
+        }
+      });
       return true;
     default:
       return false;
   }
 }
 
-bool Pass::stage_golems(std::int16_t packet) {
-  if (!privacy_off()) return false;
-  if (packet == id::kGolem) {
-    c_.skip_bytes(18);
-  } else if (packet == id::kGolemCatalogue) {
-    c_.get_dword();
-  } else {
-    return false;
-  }
-  rewrite_next(u"（ゴーレム）");
-  rewrite_next(u"");
-  return true;
-}
-
 void Pass::stage_dialogue() {
-  c_.get_dword();
-  c_.get_integer();
-  int count = c_.get_byte();
-  for (int i = 0; i < count; ++i) {
+  walk_fields(id::kEventDialogue, c_, [&](Field f) {
+    if (f != Field::line) return;
     std::int32_t p = c_.po;
     std::u16string line = c_.get_str();
     if (mask_own_name(p, line)) c_.po = c_.after_replace;
-  }
+  });
 }
 
 void Pass::run() {
   std::int16_t packet = c_.begin();
   switch (packet) {
     case id::kWhisperSent:
-    case id::kWhisperReceived: return name_rule(box::kWhisper, false, false);
-    case id::kWhisperNotFound: return name_rule(box::kWhisper, true, false);
+    case id::kWhisperReceived:
+    case id::kWhisperNotFound: return chat(packet, box::kWhisper);
     case id::kChatRoomSent:
-    case id::kChatRoomReceived: return name_rule(box::kChatRoom, false, false);
+    case id::kChatRoomReceived: return chat(packet, box::kChatRoom);
     case id::kPartyChatSent:
-    case id::kPartyChatReceived: return name_rule(box::kParty, false, false);
+    case id::kPartyChatReceived: return chat(packet, box::kParty);
     case id::kRingChatSent:
-    case id::kRingChatReceived: return name_rule(box::kRing, false, false);
-    case id::kShoutReceived: return name_rule(box::kShout, false, false);
-    case id::kJobChatReceived: return name_rule(box::kJob, false, true);
+    case id::kRingChatReceived: return chat(packet, box::kRing);
+    case id::kShoutReceived: return chat(packet, box::kShout);
+    case id::kJobChatReceived: return chat(packet, box::kJob);
     case id::kJobChatSent:
       if (s_.off(box::kJob)) remove();
       return;
@@ -283,17 +258,23 @@ void Pass::run() {
     case id::kSystemMessage00BF: return;
     case id::kOwnCharacter: return own_character();
     case id::kOpenChatReceived: return open_chat();
+    case id::kAccountLoginBranch:
+    case id::kAccountLoginMain: return login(packet);
     case id::kSystemMessage03ED:
       if (s_.off(box::kOwnName)) {
-        std::int32_t p = c_.po;
-        mask_own_name(p, c_.get_str());
+        walk_fields(packet, c_, [&](Field) {
+          std::int32_t p = c_.po;
+          mask_own_name(p, c_.get_str());
+        });
       }
+      return;
+    case id::kEventDialogue:
+      if (s_.off(box::kOwnName)) stage_dialogue();
       return;
     default:
       break;
   }
-  if (stage_privacy(packet) || stage_golems(packet)) return;
-  if (packet == id::kEventDialogue && s_.off(box::kOwnName)) stage_dialogue();
+  stage_privacy(packet);
 }
 
 }  // namespace

@@ -31,8 +31,4 @@ inline bool is_own_character_packet(std::string_view pa) {
   return pa.size() >= 4 && hex_to_integer(pa) == packet_id::kOwnCharacter;
 }
 
-// The exact search of the system: 1-based position of the first occurrence,
-// 0 for none; an empty pattern is found at 1 of any non-empty text.
-std::size_t find_text(std::u16string_view text, std::u16string_view pattern);
-
 }  // namespace torv

@@ -35,6 +35,11 @@ struct FieldCursor {
   // get_str appended to out.
   void append_str(std::u16string& out);
 
+  // Steps over a string field exactly as get_str does, without decoding it.
+  void skip_str() {
+    const std::int32_t n = get_byte();
+    po += 2 * n;
+  }
   void skip_bytes(std::int32_t n) { po += 2 * n; }
   // Starts reading a packet: the packet id read, po behind it. Inline: it
   // runs for every packet.

@@ -75,7 +75,8 @@ struct LogStreamState {
 };
 
 // Server port from field 2: the text after its first colon read as an
-// optional sign, digits and an optional fraction, rounded half to even.
+// optional sign, digits and an optional fraction, rounded half to even, as
+// the format's own tools read it: logs name the port the way they always did.
 // Sets out_of_range when the number does not fit a signed 16-bit value.
 std::int16_t parse_server_port(std::string_view field2, bool& out_of_range);
 
@@ -197,7 +198,8 @@ class LogWriter {
 
   explicit LogWriter(LogStreamState& state) : s_(state) {}
   // The length a packet text gets in its prefix: half its characters, an odd
-  // count rounded to the even number.
+  // count rounded to the even number. Kept as the format's own tools have
+  // always framed such text, so that their saved files and ours agree.
   static std::size_t framed_bytes(std::string_view text);
   // What the writer records for a text too long to frame; the views say the same.
   static Problem too_long_problem(std::string_view text);

@@ -1,4 +1,5 @@
 #include "log/packet_ids.h"
+#include "log/packet_layout.h"
 #include "render/number_text.h"
 #include "render/sections.h"
 
@@ -12,108 +13,101 @@ std::u16string_view job_code(std::uint8_t job) {
 
 namespace {
 
-// Fields are appended straight from the packet: they come in the order they
-// are shown.
+// How a chat packet is shown: label, the name field (or the own name in
+// front of the message, for what the player sent), what follows the name,
+// then the message.
+struct ChatLine {
+  std::u16string_view label;
+  std::u16string_view after_name;
+  bool sent;
+};
 
-// label + fixed text + separator + message field + CR LF
-void said(std::u16string& out, FieldCursor& c, std::u16string_view label, std::u16string_view name,
-          std::u16string_view sep) {
-  out += label;
-  out += name;
-  out += sep;
-  c.append_str(out);
-  out += kLineEnd;
-}
-
-// label + own name + " : " + message field + CR LF
-void own_said(std::u16string& out, FieldCursor& c, ChatState& st, std::u16string_view label) {
-  out += label;
-  st.append_own_name(out);
-  out += u" : ";
-  c.append_str(out);
-  out += kLineEnd;
-}
-
-// label + speaker field + separator + message field + CR LF
-void heard(std::u16string& out, FieldCursor& c, std::u16string_view label, std::u16string_view sep) {
-  out += label;
-  c.append_str(out);
-  out += sep;
-  c.append_str(out);
-  out += kLineEnd;
+const ChatLine* chat_line(std::int16_t packet) {
+  static constexpr ChatLine kSystem00BF{u" r (シ-00BF) ", u"", false};
+  static constexpr ChatLine kSystem03ED{u" r (シ-03ED) ", u"", false};
+  static constexpr ChatLine kOpenSent{u" s (オ) ", u"", true};
+  static constexpr ChatLine kOpenReceived{u"", u"", false};  // the label goes with the speaker
+  static constexpr ChatLine kRoomSent{u" s (チ) ", u"", true};
+  static constexpr ChatLine kRoomReceived{u" r (チ) ", u" : ", false};
+  static constexpr ChatLine kRingSent{u" s (リ) ", u"", true};
+  static constexpr ChatLine kRingReceived{u" r (リ) ", u" : ", false};
+  static constexpr ChatLine kPartySent{u" s (パ) ", u"", true};
+  static constexpr ChatLine kPartyReceived{u" r (パ) ", u" ", false};
+  static constexpr ChatLine kWhisperSent{u" s (ウ) to ", u" ", false};
+  static constexpr ChatLine kWhisperReceived{u" r (ウ) from ", u" ", false};
+  static constexpr ChatLine kWhisperNotFound{u" r (ウ) ", u"さんを見つけられませんでした。", false};
+  static constexpr ChatLine kShout{u" r (大) ", u" : ", false};
+  static constexpr ChatLine kJobSent{u" s (職) ", u"", true};
+  static constexpr ChatLine kJobReceived{u" r (職) ", u" : ", false};
+  switch (packet) {
+    case id::kSystemMessage00BF: return &kSystem00BF;
+    case id::kSystemMessage03ED: return &kSystem03ED;
+    case id::kOpenChatSent: return &kOpenSent;
+    case id::kOpenChatReceived: return &kOpenReceived;
+    case id::kChatRoomSent: return &kRoomSent;
+    case id::kChatRoomReceived: return &kRoomReceived;
+    case id::kRingChatSent: return &kRingSent;
+    case id::kRingChatReceived: return &kRingReceived;
+    case id::kPartyChatSent: return &kPartySent;
+    case id::kPartyChatReceived: return &kPartyReceived;
+    case id::kWhisperSent: return &kWhisperSent;
+    case id::kWhisperReceived: return &kWhisperReceived;
+    case id::kWhisperNotFound: return &kWhisperNotFound;
+    case id::kShoutReceived: return &kShout;
+    case id::kJobChatSent: return &kJobSent;
+    case id::kJobChatReceived: return &kJobReceived;
+    default: return nullptr;
+  }
 }
 
 }  // namespace
 
+// Fields are appended straight from the packet: they come in the order they
+// are shown.
 void chat_section(std::int16_t packet, FieldCursor& c, ChatState& st, std::u16string& out) {
-  switch (packet) {
-    case id::kSystemMessage00BF:
-      c.get_dword();
-      return said(out, c, u" r (シ-00BF) ", u"", u"");
-    case id::kSystemMessage03ED:
-      return said(out, c, u" r (シ-03ED) ", u"", u"");
-    case id::kOpenChatSent:
-      return own_said(out, c, st, u" s (オ) ");
-    case id::kOpenChatReceived: {
-      std::int32_t speaker = c.get_dword();
-      if (speaker == -1) return said(out, c, u" r (オ-1) ", u"", u"");
-      if (speaker == 0) return said(out, c, u" r (オ-0) ", u"", u"");
-      out += u" r (オ) ";
-      st.append_speaker_label(out, speaker);
-      c.append_str(out);
-      out += kLineEnd;
-      return;
-    }
-    case id::kChatRoomSent:
-      c.get_str();
-      return own_said(out, c, st, u" s (チ) ");
-    case id::kChatRoomReceived: {
-      const std::size_t mark = out.size();
-      out += u" r (チ) ";
-      const std::size_t before = out.size();
-      c.append_str(out);
-      const bool no_speaker = out.size() == before;
-      out += u" : ";
-      const std::size_t after = out.size();
-      c.append_str(out);
-      if (no_speaker && out.size() == after) {  // nothing to show
-        out.resize(mark);
-        return;
-      }
-      out += kLineEnd;
-      return;
-    }
-    case id::kRingChatSent:
-      c.get_str();
-      return own_said(out, c, st, u" s (リ) ");
-    case id::kRingChatReceived: return heard(out, c, u" r (リ) ", u" : ");
-    case id::kPartyChatSent:
-      c.get_str();
-      return own_said(out, c, st, u" s (パ) ");
-    case id::kPartyChatReceived: return heard(out, c, u" r (パ) ", u" ");
-    case id::kWhisperSent: return heard(out, c, u" s (ウ) to ", u" ");
-    case id::kWhisperReceived: return heard(out, c, u" r (ウ) from ", u" ");
-    case id::kWhisperNotFound:
-      c.get_dword();
-      out += u" r (ウ) ";
-      c.append_str(out);
-      out += u"さんを見つけられませんでした。";
-      out += kLineEnd;
-      return;
-    case id::kShoutReceived: return heard(out, c, u" r (大) ", u" : ");
-    case id::kJobChatSent: {
-      out += u" s (職) ";
-      out += job_code(c.get_byte());
-      return own_said(out, c, st, u" ");
-    }
-    case id::kJobChatReceived: {
-      out += u" r (職) ";
-      out += job_code(c.get_byte());
-      return heard(out, c, u" ", u" : ");
-    }
-    default:
-      return;
+  const ChatLine* line = chat_line(packet);
+  if (!line) return;
+  const std::size_t mark = out.size();
+  out += line->label;
+  std::size_t shown = 0;  // units of the packet's own strings
+  auto append = [&] {
+    const std::size_t before = out.size();
+    c.append_str(out);
+    shown += out.size() - before;
+  };
+  walk_fields(packet, c,
+              FieldVisitor{[&](Field f) {
+                             if (f == Field::name) {
+                               if (line->sent) return;
+                               append();
+                               out += line->after_name;
+                               return;
+                             }
+                             if (line->sent) {
+                               st.append_own_name(out);
+                               out += u" : ";
+                             }
+                             append();
+                           },
+                           [&](Field f, std::int32_t v) {
+                             if (f == Field::job) {
+                               out += job_code(static_cast<std::uint8_t>(v));
+                               out += u" ";
+                               return;
+                             }
+                             if (v == speaker_id::kSystem) out += u" r (オ-1) ";
+                             else if (v == speaker_id::kAnnounce) out += u" r (オ-0) ";
+                             else {
+                               out += u" r (オ) ";
+                               st.append_speaker_label(out, v);
+                             }
+                           }});
+  // A chat room line with neither speaker nor message shows nothing.
+  if (packet == id::kChatRoomReceived && shown == 0) {
+    out.resize(mark);
+    return;
   }
+  out += kLineEnd;
 }
 
 }  // namespace torv

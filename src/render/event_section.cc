@@ -1,7 +1,5 @@
-#include <vector>
-
-#include "filter/packet_filter.h"
 #include "log/packet_ids.h"
+#include "log/packet_layout.h"
 #include "render/number_text.h"
 #include "render/sections.h"
 
@@ -9,62 +7,56 @@ namespace torv {
 namespace id = packet_id;
 
 void event_section(std::int16_t packet, RenderState& st, std::u16string& out) {
-  FieldCursor& c = st.cursor;
+  if (packet != id::kEventDialogue && packet != id::kChoiceOffered && packet != id::kChoiceSent &&
+      packet != id::kOpenChatReceived) {
+    return;
+  }
+  PacketFields& f = st.fields;
+  f.read(packet, st.cursor);
   switch (packet) {
-    case id::kEventDialogue: {
-      c.get_dword();
-      c.get_integer();
-      int count = c.get_byte();
-      std::vector<std::u16string> lines;
-      lines.reserve(static_cast<std::size_t>(count));
-      for (int i = 0; i < count; ++i) lines.push_back(c.get_str());
-      c.get_integer();
-      std::u16string title = c.get_str();
+    case id::kEventDialogue:
       out += u" r (イベント) ";
-      out += title;
+      out += f.text(Field::title);
       out += u" : ";
       out += kLineEnd;
-      for (const auto& l : lines) {
+      f.each_text(Field::line, [&](const std::u16string& l) {
         out += u'\t';
         out += l;
         out += kLineEnd;
-      }
+      });
       return;
-    }
     case id::kChoiceOffered: {
-      std::u16string question = c.get_str();
-      int numbers = c.get_byte();
-      for (int i = 0; i < numbers; ++i) st.choice_numbers[static_cast<std::size_t>(i)] = c.get_byte();
-      int texts = c.get_byte();
+      std::size_t i = 0;
+      f.each_number(Field::choice_number, [&](std::int32_t n) { st.choice_numbers[i++] = static_cast<std::uint8_t>(n); });
       out += u" r (選択肢) ";
-      out += question;
+      out += f.text(Field::question);
       out += u" : ";
       out += kLineEnd;
-      for (int i = 0; i < texts; ++i) {
+      i = 0;
+      f.each_text(Field::choice_text, [&](const std::u16string& text) {
         out += u'\t';
-        append_number_text(out, st.choice_numbers[static_cast<std::size_t>(i)]);
+        append_number_text(out, st.choice_numbers[i++]);
         out += u" : ";
-        out += c.get_str();
+        out += text;
         out += kLineEnd;
-      }
+      });
       return;
     }
     case id::kChoiceSent:
       out += u" s (選択肢) ";
-      append_number_text(out, static_cast<int>(c.get_byte()) - 1);
+      append_number_text(out, f.number(Field::choice) - 1);
       out += kLineEnd;
       return;
     case id::kOpenChatReceived: {
-      std::int32_t speaker = c.get_dword();
-      std::u16string message = c.get_str();
-      if (speaker == -1) out += u" r (オ-1) ";
-      else if (speaker == 0) out += u" r (オ-0) ";
-      else if (speaker >= 1 && speaker <= 30000) return;
+      const std::int32_t speaker = f.number(Field::speaker);
+      if (speaker == speaker_id::kSystem) out += u" r (オ-1) ";
+      else if (speaker == speaker_id::kAnnounce) out += u" r (オ-0) ";
+      else if (speaker_id::is_character(speaker) || speaker_id::is_partner(speaker)) return;
       else {
         out += u" r (オ) ";
         st.directory.append_speaker_label(out, speaker);
       }
-      out += message;
+      out += f.text(Field::message);
       out += kLineEnd;
       return;
     }

@@ -1,7 +1,6 @@
-#include <vector>
-
-#include "filter/packet_filter.h"
 #include "log/packet_ids.h"
+#include "log/packet_layout.h"
+#include "log/text_search.h"
 #include "render/number_text.h"
 #include "render/sections.h"
 
@@ -9,20 +8,15 @@ namespace torv {
 namespace id = packet_id;
 
 void name_section(std::int16_t packet, RenderState& st, std::u16string& out) {
-  FieldCursor& c = st.cursor;
+  if (packet != id::kEventDialogue && packet != id::kOpenChatReceived && packet != id::kSystemMessage03ED) return;
+  PacketFields& f = st.fields;
+  f.read(packet, st.cursor);
   auto matches = [&](std::u16string_view text) { return find_text(text, st.dpname) != 0; };
   switch (packet) {
     case id::kEventDialogue: {
-      c.get_dword();
-      c.get_integer();
-      int count = c.get_byte();
-      std::vector<std::u16string> lines;
-      lines.reserve(static_cast<std::size_t>(count));
-      for (int i = 0; i < count; ++i) lines.push_back(c.get_str());
-      c.get_integer();
-      std::u16string title = c.get_str();
-      for (const auto& l : lines) {
-        if (!matches(l)) continue;
+      const std::u16string& title = f.text(Field::title);
+      f.each_text(Field::line, [&](const std::u16string& l) {
+        if (!matches(l)) return;
         out += u" r (イベント) ";
         out += title;
         out += u" : ";
@@ -30,16 +24,16 @@ void name_section(std::int16_t packet, RenderState& st, std::u16string& out) {
         out += u'\t';
         out += l;
         out += kLineEnd;
-      }
+      });
       return;
     }
     case id::kOpenChatReceived: {
-      std::int32_t speaker = c.get_dword();
-      std::u16string message = c.get_str();
+      const std::int32_t speaker = f.number(Field::speaker);
+      const std::u16string& message = f.text(Field::message);
       if (!matches(message)) return;
-      if (speaker == -1) out += u" r (オ-1) ";
-      else if (speaker == 0) out += u" r (オ-0) ";
-      else if (speaker >= 1 && speaker <= 9999) return;
+      if (speaker == speaker_id::kSystem) out += u" r (オ-1) ";
+      else if (speaker == speaker_id::kAnnounce) out += u" r (オ-0) ";
+      else if (speaker_id::is_character(speaker)) return;
       else {
         out += u" r (オ) ";
         st.directory.append_speaker_label(out, speaker);
@@ -49,7 +43,7 @@ void name_section(std::int16_t packet, RenderState& st, std::u16string& out) {
       return;
     }
     case id::kSystemMessage03ED: {
-      std::u16string message = c.get_str();
+      const std::u16string& message = f.text(Field::message);
       if (!matches(message)) return;
       out += u" r (シ-03ED) ";
       out += message;

@@ -1,5 +1,6 @@
-#include "filter/packet_filter.h"
 #include "log/packet_ids.h"
+#include "log/packet_layout.h"
+#include "log/text_search.h"
 #include "render/number_text.h"
 #include "render/sections.h"
 
@@ -8,11 +9,54 @@ namespace id = packet_id;
 
 namespace {
 
-// The system texts that mark an open-chat message of speaker -1 as one that
-// names another character.
-bool holds_system_text(std::u16string_view m) {
-  return find_text(m, u"さんをパーティーへ誘いました") || find_text(m, u"さんはパーティーへの参加を拒否しました") ||
-         (find_text(m, u"さんに") && find_text(m, u"を使用しました")) || find_text(m, u"さんがあいさつをしています");
+bool names_someone(std::u16string_view text, const auto& phrases) {
+  for (const NamingPhrase& phrase : phrases) {
+    if (find_phrase(text, phrase)) return true;
+  }
+  return false;
+}
+
+// The label of packets shown as label and their name field.
+std::u16string_view name_label(std::int16_t packet) {
+  switch (packet) {
+    case id::kFriendRequest: return u"r (フレンド要請) : ";
+    case id::kFlyingGarden: return u"飛空庭／テント名 : ";
+    case id::kPartyInvitation: return u"r (パーティー勧誘) : ";
+    case id::kParty: return u"パーティー : ";
+    case id::kRingRoster: return u"リング名簿 : ";
+    case id::kRingName: return u"リング名 : ";
+    case id::kBlockReceived: return u"r (ブロック) ";
+    case id::kBlockSent: return u"s (ブロック) ";
+    case id::kFlyingCastle: return u"飛空城 : ";
+    default: return {};
+  }
+}
+
+// Labels of packets shown as label and their strings, separated by spaces.
+std::u16string_view fields_label(std::int16_t packet) {
+  switch (packet) {
+    case id::kFriendEntry: return u"フレンド : ";
+    case id::kMailSent: return u"s (メール) to ";
+    case id::kMailReceived: return u"r (メール) from ";
+    case id::kGiftReceived: return u"r (ギフト) from ";
+    case id::kGolem: return u"ゴーレム : ";
+    case id::kGolemCatalogue: return u"ゴーレムカタログ : ";
+    default: return {};
+  }
+}
+
+bool shown(std::int16_t packet, std::int16_t port) {
+  switch (packet) {
+    case id::kAccountLoginBranch: return id::is_branch_login_port(port);
+    case id::kAccountLoginMain:
+    case id::kLoginResult: return id::is_main_login_port(port);
+    case id::kCharacterSelection:
+    case id::kOpenChatReceived:
+    case id::kSignboard:
+    case id::kSignboardAlt:
+    case id::kChoiceOffered: return true;
+    default: return !name_label(packet).empty() || !fields_label(packet).empty();
+  }
 }
 
 void labelled(std::u16string& out, std::u16string_view label, std::u16string_view value) {
@@ -24,92 +68,62 @@ void labelled(std::u16string& out, std::u16string_view label, std::u16string_vie
 }  // namespace
 
 void privacy_section(std::int16_t packet, RenderState& st, std::int16_t port, std::u16string& out) {
-  FieldCursor& c = st.cursor;
+  if (!shown(packet, port)) return;
+  PacketFields& f = st.fields;
+  f.read(packet, st.cursor);
+  if (auto label = name_label(packet); !label.empty()) return labelled(out, label, f.text(Field::name));
+  if (auto label = fields_label(packet); !label.empty()) {
+    out += label;
+    bool first = true;
+    for (Field field : {Field::name, Field::title, Field::body, Field::text}) {
+      if (f.count(field) == 0) continue;
+      if (!first) out += u" ";
+      first = false;
+      out += f.text(field);
+    }
+    out += kLineEnd;
+    return;
+  }
   switch (packet) {
     case id::kAccountLoginBranch:
-      if (id::is_branch_login_port(port)) labelled(out, u"アカウント認証 : ", c.get_str());
-      return;
-    case id::kAccountLoginMain:
-      if (id::is_main_login_port(port)) labelled(out, u"アカウント認証 : ", c.get_str());
-      return;
+    case id::kAccountLoginMain: return labelled(out, u"アカウント認証 : ", f.text(Field::account));
     case id::kLoginResult:
-      if (id::is_main_login_port(port)) {
-        c.get_dword();
-        out += u"認証結果 : ";
-        append_number_text(out, c.get_dword());
-        out += kLineEnd;
-      }
+      out += u"認証結果 : ";
+      append_number_text(out, f.number(Field::result));
+      out += kLineEnd;
       return;
     case id::kCharacterSelection: {
-      int count = c.get_byte();
       out += u"キャラ選択 : ";
-      for (int i = 1; i <= count; ++i) {
-        append_number_text(out, i);
+      int i = 0;
+      f.each_text(Field::name, [&](const std::u16string& name) {
+        append_number_text(out, ++i);
         out += u"=";
-        out += c.get_str();
-      }
-      out += kLineEnd;
-      return;
-    }
-    case id::kFriendRequest:
-      c.get_dword();
-      return labelled(out, u"r (フレンド要請) : ", c.get_str());
-    case id::kFriendEntry: {
-      c.get_dword();
-      std::u16string name = c.get_str();
-      c.skip_bytes(12);
-      out += u"フレンド : ";
-      out += name;
-      out += u" ";
-      out += c.get_str();
-      out += kLineEnd;
-      return;
-    }
-    case id::kMailSent:
-    case id::kMailReceived: {
-      if (packet == id::kMailReceived) c.skip_bytes(12);
-      out += packet == id::kMailSent ? u"s (メール) to " : u"r (メール) from ";
-      std::u16string who = c.get_str();
-      std::u16string title = c.get_str();
-      out += who;
-      out += u" ";
-      out += title;
-      out += u" ";
-      out += c.get_str();
-      out += kLineEnd;
-      return;
-    }
-    case id::kGiftReceived: {
-      c.skip_bytes(8);
-      std::u16string sender = c.get_str();
-      out += u"r (ギフト) from ";
-      out += sender;
-      out += u" ";
-      out += c.get_str();
+        out += name;
+      });
       out += kLineEnd;
       return;
     }
     case id::kOpenChatReceived: {
-      std::int32_t speaker = c.get_dword();
-      std::u16string message = c.get_str();
-      if (speaker == -1 && holds_system_text(message)) labelled(out, u" r (オ-1) ", message);
+      const std::u16string& message = f.text(Field::message);
+      if (f.number(Field::speaker) == speaker_id::kSystem && names_someone(message, kNamingSystemTexts)) {
+        labelled(out, u" r (オ-1) ", message);
+      }
       return;
     }
     case id::kSignboard:
     case id::kSignboardAlt: {
-      std::int32_t character = c.get_dword();
-      std::u16string text = c.get_str();
+      const std::u16string& text = f.text(Field::text);
       if (text.empty()) return;
       out += u"看板 : ";
-      st.directory.append_speaker_label(out, character);
+      st.directory.append_speaker_label(out, f.number(Field::character));
       out += u" ";
       out += text;
       out += kLineEnd;
       return;
     }
     case id::kChoiceOffered: {
-      std::u16string q = c.get_str();
-      if (find_text(q, u"さんの飛空庭") || (find_text(q, u"さんに") && find_text(q, u"を使用されました"))) {
+      const std::u16string& q = f.text(Field::question);
+      if (names_someone(q, kNamingQuestions)) {
         out += u" r (選択肢) ";
         out += q;
         out += u" : ";
@@ -117,46 +131,6 @@ void privacy_section(std::int16_t packet, RenderState& st, std::int16_t port, st
       }
       return;
     }
-    case id::kFlyingGarden:
-      c.get_dword();
-      c.get_str();
-      c.get_byte();
-      c.get_byte();
-      c.get_byte();
-      c.get_dword();
-      return labelled(out, u"飛空庭／テント名 : ", c.get_str());
-    case id::kGolem:
-    case id::kGolemCatalogue: {
-      if (packet == id::kGolem) c.skip_bytes(18);
-      else c.get_dword();
-      std::u16string name = c.get_str();
-      out += packet == id::kGolem ? u"ゴーレム : " : u"ゴーレムカタログ : ";
-      out += name;
-      out += u" ";
-      out += c.get_str();
-      out += kLineEnd;
-      return;
-    }
-    case id::kPartyInvitation:
-      c.get_dword();
-      return labelled(out, u"r (パーティー勧誘) : ", c.get_str());
-    case id::kParty:
-    case id::kRingRoster:
-    case id::kRingName: {
-      c.get_dword();
-      c.get_dword();
-      std::u16string_view label = packet == id::kParty        ? u"パーティー : "
-                                  : packet == id::kRingRoster ? u"リング名簿 : "
-                                                              : u"リング名 : ";
-      return labelled(out, label, c.get_str());
-    }
-    case id::kBlockReceived:
-      c.get_dword();
-      return labelled(out, u"r (ブロック) ", c.get_str());
-    case id::kBlockSent:
-      return labelled(out, u"s (ブロック) ", c.get_str());
-    case id::kFlyingCastle:
-      return labelled(out, u"飛空城 : ", c.get_str());
     default:
       return;
   }

@@ -8,6 +8,7 @@
 
 #include "filter/packet_filter.h"
 #include "log/field_cursor.h"
+#include "log/packet_layout.h"
 #include "render/directory.h"
 #include "render/page_store.h"
 
@@ -23,13 +24,16 @@ struct Pages {
 
 struct RenderState {
   FieldCursor cursor;
+  PacketFields fields;  // the views' copy of the packet in cursor
   OwnCharacter own;
   // The own name as the views show it ("display name"), masked when the
   // privacy box is off; own.myname keeps it as received.
   std::u16string dpname = u"不明";
   Directory directory;
   // Working lists that live for one pass: later packets see what earlier
-  // ones left in slots they do not overwrite.
+  // ones left in slots they do not overwrite. The views have always shown
+  // such stale entries (a member list with more names than ids, a choice
+  // with more texts than numbers), so renders keep reading as they did.
   std::vector<std::int32_t> member_ids;
   std::vector<std::u16string> member_names;
   std::vector<std::uint8_t> choice_numbers = std::vector<std::uint8_t>(256, 0);

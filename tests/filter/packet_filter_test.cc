@@ -249,11 +249,5 @@ TEST(PacketFilterTest, PasswordIsMaskedWhateverThePrivacyBox) {
   EXPECT_EQ(run(PacketBuilder(31).str("acc").str("pw").body(), {}, 13000).pa, PacketBuilder(31).str("acc").str("pw").body());
 }
 
-TEST(PacketFilterTest, SearchOfAnEmptyPattern) {
-  EXPECT_EQ(find_text(u"abc", u""), 1u);
-  EXPECT_EQ(find_text(u"", u""), 0u);
-  EXPECT_EQ(find_text(u"abcb", u"b"), 2u);
-}
-
 }  // namespace
 }  // namespace torv
