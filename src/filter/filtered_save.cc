@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "filter/target_file.h"
+#include "filter/untouched_ids.h"
 
 namespace torv {
 namespace fs = std::filesystem;
@@ -23,10 +24,26 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
                     PassReport* report = nullptr, const StretchOptions* watch = nullptr) {
   FieldCursor cursor;
   std::uint64_t packets = 0;
+  // Lines the filter cannot change are copied whole; without a writer only
+  // packet 511 matters.
+  IdSet untouched = untouched_ids(settings);
+  if (!writer) {
+    untouched = IdSet::all();
+    untouched.remove(packet_id::kOwnCharacter);
+  }
   while (!reader.input_ended()) {
     if ((++packets & 0x3FFF) == 0) {
       if (progress) progress(reader.bytes_consumed(), reader.file_size());
       if (watch && watch->stopped()) break;
+    }
+    if (const std::size_t whole = reader.pass_line(untouched)) {
+      if (writer) writer->copy_line();
+      if (report && writer) {
+        report->packets_read += whole;
+        report->packets_written += whole;
+      }
+      if (stretch) note_own_free(*stretch, reader, state, writer ? writer->bytes_out() : 0);
+      continue;
     }
     const bool read = reader.next_packet(cursor.pa);
     const bool own_packet = is_own_character_packet(cursor.pa);

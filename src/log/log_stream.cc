@@ -342,6 +342,34 @@ bool LogReader::read_log_line() {
   return true;
 }
 
+std::size_t LogReader::pass_line(const IdSet& ids) {
+  if (!s_.hex_empty()) return 0;
+  if (!has_pending_) has_pending_ = fetch(pending_);
+  if (!has_pending_) return 0;
+  const std::string_view hex = pending_.hex;
+  const char* p = hex.data();
+  const std::size_t n = hex.size();
+  std::size_t at = 0, packets = 0;
+  while (at < n) {
+    if (n - at < 8) return 0;
+    // An upper-case length the writer would write again, top bit clear.
+    const int a = hex_digit(p[at]), b = hex_digit(p[at + 1]), c = hex_digit(p[at + 2]), d = hex_digit(p[at + 3]);
+    if ((a | b | c | d) < 0 || a > 7 || p[at + 1] > 'F' || p[at + 2] > 'F' || p[at + 3] > 'F') return 0;
+    const std::size_t length = static_cast<std::size_t>((a << 12) | (b << 8) | (c << 4) | d);
+    if (length < 2 || n - at - 4 < 2 * length) return 0;
+    if (!ids.has(hex_to_integer(hex.substr(at + 4, 4)))) return 0;
+    at += 4 + 2 * length;
+    ++packets;
+  }
+  has_pending_ = false;
+  s_.line_prefix.assign(pending_.prefix);
+  s_.server_port = pending_.port;
+  s_.line_number = pending_.number;
+  s_.carry.clear();
+  s_.line_hex = hex;
+  return packets;
+}
+
 bool LogReader::next_packet(std::string& pa) {
   pa.clear();
   if (s_.hex_empty() && !read_log_line()) return false;
@@ -485,6 +513,24 @@ void LogWriter::flush_line() {
   block_.append(line_);
   block_.append("\r\n");
   line_.clear();
+  if (block_.size() >= block_bytes) drain();
+}
+
+void LogWriter::copy_line() {
+  const std::string_view hex = s_.line_hex;
+  const std::size_t size = s_.line_prefix.size() + hex.size() + 2;
+  if (hex.size() >= kWriteChunk) {
+    drain();
+    if (out_ && !failed_) {
+      failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size()) || !out_->write(hex.data(), hex.size()) ||
+                !out_->write("\r\n", 2);
+    }
+    drained_ += size;
+    return;
+  }
+  block_.append(s_.line_prefix);
+  block_.append(hex);
+  block_.append("\r\n");
   if (block_.size() >= block_bytes) drain();
 }
 

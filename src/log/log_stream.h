@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "log/id_set.h"
 #include "log/problem_log.h"
 
 namespace torv {
@@ -56,6 +57,9 @@ struct LogStreamState {
   std::uint64_t line_number = 0;  // of the last line read
   ProblemLog problems;
   std::uint64_t lines_passed_over = 0;  // lines that gave no hex text, reported or not
+  // The hex text of the line last taken whole by LogReader::pass_line: a view
+  // into the reader's buffer, valid until the next read.
+  std::string_view line_hex;
 
   bool hex_empty() const { return hex.empty(); }
   void drop_hex() {
@@ -107,6 +111,12 @@ class LogReader {
   // length with the top bit set); pa is then empty.
   bool next_packet(std::string& pa);
   void close_input();
+  // At a line end (the hex buffer empty): when the next line's hex text is
+  // whole packets in the writer's form (upper-case length prefixes, bodies of
+  // at least the id) all with ids in `ids`, takes the line as a whole into
+  // state.line_hex and returns its number of packets; else 0, and nothing was
+  // taken.
+  std::size_t pass_line(const IdSet& ids);
 
   std::int16_t server_port() const { return s_.server_port; }
   // Reads the next line that carries hex text and appends it to the live
@@ -209,6 +219,9 @@ class LogWriter {
   // long to frame is left out and recorded. True when a packet was written.
   bool write_packet(std::string_view text);
   void flush_line();
+  // Writes the line that LogReader::pass_line took, as it was read (with the
+  // writer's CR LF), where no packet is pending.
+  void copy_line();
   // Writes what is pending and closes; false when anything failed to write.
   bool close_output();
   std::string error() const;

@@ -201,3 +201,83 @@ TEST(LogWriterTest, PacketTooLongToFrameIsLeftOutAndRecorded) {
 
 }  // namespace
 }  // namespace torv
+
+namespace torv {
+namespace {
+
+// A line taken whole must be exactly what the writer would make of its
+// packets; any line it would make differently is left to the packet path,
+// which then reads it as if nothing had been tried.
+TEST(LogReaderTest, PassLineTakesOnlyLinesTheWriterWouldWriteAgainAsTheyAre) {
+  struct Row {
+    const char* hex;
+    std::size_t packets;  // 0: not taken
+  };
+  const Row rows[] = {
+      {"00020102", 1},
+      {"000201020003123456", 0},  // the second packet's id is not in the set
+      {"00030102AB00020102", 2},
+      {"00030102ab", 1},            // bodies go out as they are, any case
+      {"000a01020000000000000000", 0},  // lower-case length: the writer writes "000A"
+      {"000A01020000000000000000", 1},
+      {"0001AA00020102", 0},        // a body shorter than the id
+      {"00000002010A", 0},          // an empty packet vanishes on output
+      {"00030102", 0},              // cut by the line end: completed from the next line
+      {"0002010200", 0},            // a trailing part of a length
+      {"80020102", 0},              // length with the top bit set
+      {"00G20102", 0},              // not a length at all
+      {"0002010X", 1},              // the id read as the filter reads it: "010" is 0x10
+  };
+  IdSet ids;
+  ids.add(0x0102);
+  ids.add(0x0010);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.hex);
+    const std::string log = std::string("a b:7 c ") + row.hex + "\r\nd e:8 f 00020102\r\n";
+    TempDir dir;
+    write_file(dir.path("log"), log);
+    LogStreamState s;
+    LogReader r(s);
+    ASSERT_TRUE(r.open_input(dir.path("log")));
+    ASSERT_FALSE(r.input_ended());
+    const std::size_t taken = r.pass_line(ids);
+    EXPECT_EQ(taken, row.packets);
+    std::string out;
+    StringOutputFile file(out);
+    LogWriter w(s);
+    w.open_output(&file);
+    if (taken) {
+      EXPECT_EQ(s.line_number, 1u);
+      EXPECT_EQ(s.server_port, 7);
+      w.copy_line();
+    }
+    std::string pa;
+    while (!r.input_ended()) {
+      r.next_packet(pa);
+      w.write_packet(pa);
+    }
+    ASSERT_TRUE(w.close_output());
+    // What the packet path makes of the same log.
+    std::string again;
+    {
+      LogStreamState s2;
+      LogReader r2(s2);
+      ASSERT_TRUE(r2.open_input(dir.path("log")));
+      StringOutputFile file2(again);
+      LogWriter w2(s2);
+      w2.open_output(&file2);
+      while (!r2.input_ended()) {
+        r2.next_packet(pa);
+        w2.write_packet(pa);
+      }
+      ASSERT_TRUE(w2.close_output());
+    }
+    EXPECT_EQ(out, again);
+    if (taken) {
+      EXPECT_EQ(out.substr(0, out.find('\n') + 1), std::string("a b:7 c ") + row.hex + "\r\n");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torv
