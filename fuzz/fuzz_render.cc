@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fuzz_input_file.h"
+#include "fuzz_input.h"
 #include "render/pager.h"
 #include "render/render_pass.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const torv::FilterSettings s = fuzz_settings(data);
-  const std::string& in = fuzz_input_path(data + 3, size - 3);
+  const torv::MemorySource in = fuzz_log(data + 3, size - 3);
   // Stretches of a few bytes, but never more than about 64 of them.
   const std::uint64_t region = std::max<std::uint64_t>(8 + data[1] % 64, size / 64);
   for (int v = 0; v < 4; ++v) {

@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "filter/filtered_save.h"
-#include "fuzz_input_file.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct Outcome {
   torv::OwnCharacter own;
 };
 
-Outcome save(const std::string& in, const std::string& out, const torv::FilterSettings& s, torv::OwnCharacter own,
+Outcome save(const torv::LogSource& in, const std::string& out, const torv::FilterSettings& s, torv::OwnCharacter own,
              const torv::StretchOptions& o) {
   std::error_code ec;
   std::filesystem::remove(out, ec);
@@ -43,13 +44,14 @@ Outcome save(const std::string& in, const std::string& out, const torv::FilterSe
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const torv::FilterSettings s = fuzz_settings(data);
-  const std::string& in = fuzz_input_path(data + 3, size - 3);
+  const torv::MemorySource in = fuzz_log(data + 3, size - 3);
+  static const std::string out = "/tmp/torv-fuzz-" + std::to_string(getpid()) + ".out";
   torv::OwnCharacter own;
   own.myname = (data[0] & 0x80) ? u"" : u"不明";
   // Stretches of a few bytes, but never more than about 64 of them.
   const std::uint64_t region = std::max<std::uint64_t>(8 + data[1] % 64, size / 64);
-  Outcome one = save(in, in + ".out", s, own, {1, region});
-  Outcome split = save(in, in + ".out", s, own, {3, region});
+  Outcome one = save(in, out, s, own, {1, region});
+  Outcome split = save(in, out, s, own, {3, region});
   if (split.bytes != one.bytes || split.problems != one.problems || split.total != one.total ||
       !(split.own == one.own)) {
     __builtin_trap();

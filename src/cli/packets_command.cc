@@ -7,11 +7,13 @@
 namespace torv::cli {
 
 int run_packets(const std::string& log, std::size_t max_line) {
+  std::string error;
+  auto source = open_log_source(log, &error);
+  if (!source) return file_error(log, error);
   LogStreamState state;
   LogReader reader(state);
   reader.max_line_bytes = max_line;
-  std::string error;
-  if (!reader.open_input(log, &error)) return file_error(log, error);
+  reader.open_input(*source);
   std::string pa, out;
   while (!reader.input_ended()) {
     if (!reader.next_packet(pa)) continue;
@@ -31,8 +33,10 @@ int run_packets(const std::string& log, std::size_t max_line) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   bool failed = reader.read_failed();
+  if (failed) error = reader.read_error_text();
+  else failed = !source->unchanged(&error);
   report_problems(state.problems);
-  if (failed) return file_error(log, reader.read_error_text());
+  if (failed) return file_error(log, error);
   return kOk;
 }
 

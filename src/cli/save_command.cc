@@ -21,26 +21,36 @@ struct Outcome {
   ProblemLog problems;
 };
 
-Outcome save_one(const std::string& log, const std::string& target, const FilterSettings& settings,
+Outcome save_one(const std::string& log, const std::string& target, bool target_named, const FilterSettings& settings,
                  const PassOptions& options, const StretchOptions& stretches, ProgressLine& progress,
                  std::size_t part) {
   Outcome o;
   o.file.source = log;
   o.file.target = target;
-  // As the window's save right after a render pass of the same file.
-  // myname only matters to the save while the own-name box is off, so the
-  // extra pass that finds it is skipped otherwise.
-  std::string error;
-  OwnCharacter own;
-  if (settings.off(box::kOwnName)) own = own_character_after_pass(log, &error, stretches, options.max_line);
-  if (!error.empty()) {
+  auto failed = [&](std::string why) {
     o.file.ok = false;
     o.failed_path = log;
-    o.file.error = error;
+    o.file.error = std::move(why);
     return o;
+  };
+  // A pipe or a device has no name a saved file could be named after.
+  FileInfo info;
+  if (!target_named && path_info(log, true, info, nullptr) && info.kind == FileKind::stream) {
+    return failed("is not a regular file (a pipe or a device); name the saved file with -o OUT");
   }
+  std::string error;
+  auto source = open_log_source(log, &error);
+  if (!source) return failed(error);
+  // As the window's save right after a render pass of the same file.
+  // myname only matters to the save while the own-name box is off, so the
+  // extra pass that finds it is skipped otherwise. Both passes read the one
+  // source, so a stream is read from its copy twice.
+  OwnCharacter own;
+  if (settings.off(box::kOwnName)) own = own_character_after_pass(*source, &error, stretches, options.max_line);
+  if (!error.empty()) return failed(error);
   auto step = [&](std::uint64_t done, std::uint64_t total) { progress.update(part, done, total); };
-  SaveResult r = save_filtered(log, target, settings, own, create_output_file, stretches, options.max_line, step);
+  SaveResult r =
+      save_filtered(*source, target, settings, own, create_output_file, stretches, options.max_line, step);
   o.file.ok = r.ok;
   if (!r.ok) {
     o.failed_path = r.path;
@@ -101,7 +111,7 @@ int run_save(const std::vector<std::string>& logs, const FilterSettings& setting
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next++) < logs.size();) {
-      promises[i].set_value(save_one(logs[i], targets[i], settings, options, stretches, progress, i));
+      promises[i].set_value(save_one(logs[i], targets[i], out != nullptr, settings, options, stretches, progress, i));
     }
   };
   std::vector<std::thread> workers;
@@ -137,7 +147,7 @@ int run_save(const std::vector<std::string>& logs, const FilterSettings& setting
            results[files.size()].wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   };
   for (std::size_t i; (i = next++) < logs.size();) {
-    promises[i].set_value(save_one(logs[i], targets[i], settings, options, stretches, progress, i));
+    promises[i].set_value(save_one(logs[i], targets[i], out != nullptr, settings, options, stretches, progress, i));
     while (ready()) report_next();
   }
   while (files.size() < logs.size()) report_next();

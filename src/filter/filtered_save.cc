@@ -11,11 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool readable(const std::string& source, std::string* error) {
-  LogStreamState state;
-  return LogReader(state).open_input(source, error);
-}
-
 // Every packet through the filter and, when there is a writer, out again,
 // counted into report when there is one. With a stretch, notes where a
 // packet 511 first set the own character. Ends early when watch says stop.
@@ -68,16 +63,15 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
 
 // One stretch of the file filtered into memory; with no settings it only
 // follows the own character.
-Stretch read_stretch(const std::string& source, const FilterSettings* settings, std::size_t max_line_bytes,
+Stretch read_stretch(const LogSource& source, const FilterSettings* settings, std::size_t max_line_bytes,
                      std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
                      Stretch&& spare) {
   Stretch out = reuse(std::move(spare));
   out.own = own_in;
-  StretchScratch* scratch = open_stretch(source, start, stop, ends, max_line_bytes, out);
-  if (!scratch) return out;
-  LogStreamState& state = scratch->state;
-  LogReader& reader = scratch->reader;
-  LogWriter& writer = scratch->writer;
+  StretchScratch& scratch = open_stretch(source, start, stop, ends, max_line_bytes);
+  LogStreamState& state = scratch.state;
+  LogReader& reader = scratch.reader;
+  LogWriter& writer = scratch.writer;
   if (stop != UINT64_MAX && stop > start) out.output.reserve(static_cast<std::size_t>(stop - start) * 5 / 4);
   StringOutputFile memory(out.output);
   writer.open_output(&memory);
@@ -100,11 +94,26 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     return result;
   }
   std::string error;
-  if (!readable(source, &error)) {
+  auto log = open_log_source(source, &error);
+  if (!log) {
     result.path = source;
     result.reason = error;
     return result;
   }
+  return save_filtered(*log, target, settings, own, create, stretches, max_line_bytes, progress);
+}
+
+SaveResult save_filtered(const LogSource& log, const std::string& target, const FilterSettings& settings,
+                         OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches,
+                         std::size_t max_line_bytes, const SaveProgress& progress) {
+  SaveResult result;
+  const std::string& source = log.name();
+  if (auto why = target_refusal(source, target); !why.empty()) {
+    result.path = target;
+    result.reason = why;
+    return result;
+  }
+  std::string error;
   auto target_file = TargetFile::create(target, create, error);
   if (!target_file) {
     result.path = target;
@@ -119,18 +128,15 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   std::uint64_t size = 0;
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
                   Stretch&& spare) {
-    return read_stretch(source, &settings, max_line_bytes, start, stop, ends, own_in, std::move(spare));
+    return read_stretch(log, &settings, max_line_bytes, start, stop, ends, own_in, std::move(spare));
   };
   auto sink = [&](const Stretch& s) {
     if (progress) progress(s.end, size);
     written = file->write(s.output.data(), s.output.size());
     return written && !stretches.stopped();
   };
-  {
-    std::error_code ec;
-    size = std::filesystem::file_size(source, ec);
-  }
-  StretchPassResult pass = run_in_stretches(source, own, settings.off(box::kOwnName), read, sink, stretches, split);
+  size = log.size();
+  StretchPassResult pass = run_in_stretches(log, own, settings.off(box::kOwnName), read, sink, stretches, split);
   if (split) {
     read_ok = pass.ok || !written;
     read_error = pass.error;
@@ -140,13 +146,12 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     LogStreamState state;
     LogReader reader(state);
     reader.max_line_bytes = max_line_bytes;
-    read_ok = reader.open_input(source, &read_error);
+    reader.open_input(log);
     LogWriter writer(state);
     writer.open_output(file);
-    if (read_ok) filter_packets(reader, &writer, settings, own_after, state, nullptr, progress, &result.report,
-                                &stretches);
+    filter_packets(reader, &writer, settings, own_after, state, nullptr, progress, &result.report, &stretches);
     written = writer.close_output();
-    if (read_ok && reader.read_failed()) {
+    if (reader.read_failed()) {
       read_ok = false;
       read_error = reader.read_error_text();
     }
@@ -158,6 +163,7 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     result.problems = {};
     return result;
   }
+  if (read_ok && written && !log.unchanged(&read_error)) read_ok = false;
   if (!read_ok) {
     result.path = source;
     result.reason = read_error;
@@ -183,6 +189,13 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
 
 OwnCharacter own_character_after_pass(const std::string& source, std::string* error,
                                       const StretchOptions& stretches, std::size_t max_line_bytes) {
+  auto log = open_log_source(source, error);
+  if (!log) return {};
+  return own_character_after_pass(*log, error, stretches, max_line_bytes);
+}
+
+OwnCharacter own_character_after_pass(const LogSource& source, std::string* error,
+                                      const StretchOptions& stretches, std::size_t max_line_bytes) {
   OwnCharacter own;
   bool split = false;
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
@@ -193,16 +206,21 @@ OwnCharacter own_character_after_pass(const std::string& source, std::string* er
   StretchPassResult pass = run_in_stretches(source, own, false, read, sink, stretches, split);
   if (split) {
     if (!pass.ok && error) *error = pass.error;
+    if (pass.ok && !source.unchanged(error)) return {};
     return pass.own;
   }
   LogStreamState state;
   LogReader reader(state);
   reader.max_line_bytes = max_line_bytes;
-  if (!reader.open_input(source, error)) return own;
+  reader.open_input(source);
   // Only packet 511 sets the own character, and it does so whatever the
   // boxes say, so the start values (which rewrite nothing) are enough.
   filter_packets(reader, nullptr, FilterSettings{}, own, state);
-  if (reader.read_failed() && error) *error = reader.read_error_text();
+  if (reader.read_failed()) {
+    if (error) *error = reader.read_error_text();
+  } else if (!source.unchanged(error)) {
+    return {};
+  }
   return own;
 }
 

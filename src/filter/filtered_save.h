@@ -32,6 +32,14 @@ using SaveProgress = PassProgress;
 // myname in and out, as the filter leaves them.
 // Large files are read in stretches on several threads (see stretch_pass.h).
 // stretches.stop ends the save early, leaving the target as it was.
+// Every reader of the pass reads the one open source; a source that shrank
+// or was replaced under its name while it was read fails the save.
+SaveResult save_filtered(const LogSource& source, const std::string& target, const FilterSettings& settings,
+                         OwnCharacter& own, const OutputFileFactory& create = create_output_file,
+                         const StretchOptions& stretches = {},
+                         std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes,
+                         const SaveProgress& progress = {});
+// Opens the source by name first.
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create = create_output_file,
                          const StretchOptions& stretches = {},
@@ -40,6 +48,9 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
 
 // What a render pass over the whole file leaves in myid and myname: the last
 // packet 511 that survives the filter, or 0 and "不明".
+OwnCharacter own_character_after_pass(const LogSource& source, std::string* error,
+                                      const StretchOptions& stretches = {},
+                                      std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes);
 OwnCharacter own_character_after_pass(const std::string& source, std::string* error,
                                       const StretchOptions& stretches = {},
                                       std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes);

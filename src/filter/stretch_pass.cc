@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -30,9 +29,9 @@ struct Slot {
 
 class Pass {
  public:
-  Pass(const std::string& path, std::uint64_t size, LineEnds ends, const OwnCharacter& own_in, bool own_matters,
+  Pass(const LogSource& source, std::uint64_t size, LineEnds ends, const OwnCharacter& own_in, bool own_matters,
        const StretchReader& read, const StretchOptions& o, unsigned threads)
-      : path_(path), size_(size), ends_(ends), own_matters_(own_matters), read_(read), region_(o.region_bytes),
+      : source_(source), size_(size), ends_(ends), own_matters_(own_matters), read_(read), region_(o.region_bytes),
         regions_((size + o.region_bytes - 1) / o.region_bytes), window_(threads + 2), slots_(window_),
         guess_(own_in) {
     for (unsigned i = 0; i < threads; ++i) {
@@ -69,7 +68,7 @@ class Pass {
   Stretch spare();
   void give_back(Stretch&& s);
 
-  const std::string& path_;
+  const LogSource& source_;
   std::uint64_t size_;
   LineEnds ends_;
   bool own_matters_;
@@ -102,7 +101,7 @@ void Pass::work() {
     }
     Slot slot;
     try {
-      slot.start = first_line_start(path_, j * region_, std::min((j + 1) * region_, size_), ends_);
+      slot.start = first_line_start(source_, j * region_, std::min((j + 1) * region_, size_), ends_);
       if (slot.start) slot.stretch = read_(*slot.start, stop_of(j), ends_, guess, spare());
     } catch (const std::bad_alloc&) {
       // The pass fails with a reason if it needs this stretch, instead of
@@ -219,17 +218,14 @@ StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& si
 
 unsigned default_thread_count() { return std::clamp(usable_processors(), 1u, kMaxThreads); }
 
-StretchScratch* open_stretch(const std::string& path, std::uint64_t start, std::uint64_t stop, LineEnds ends,
-                             std::size_t max_line_bytes, Stretch& out) {
+StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends,
+                             std::size_t max_line_bytes) {
   thread_local StretchScratch scratch;
   scratch.reader.read_chunk_bytes = kStretchBuffer;
   scratch.writer.block_bytes = kStretchBuffer;
   scratch.reader.max_line_bytes = max_line_bytes;
-  if (!scratch.reader.open_range(path, start, stop, ends, &out.error)) {
-    out.ok = false;
-    return nullptr;
-  }
-  return &scratch;
+  scratch.reader.open_range(source, start, stop, ends);
+  return scratch;
 }
 
 void note_own_free(Stretch& s, const LogReader& reader, const LogStreamState& state, std::uint64_t output_bytes) {
@@ -250,17 +246,16 @@ void finish_stretch(Stretch& s, LogReader& reader, LogStreamState& state) {
   reader.close_input();
 }
 
-StretchPassResult run_in_stretches(const std::string& path, const OwnCharacter& own_in, bool own_changes_output,
+StretchPassResult run_in_stretches(const LogSource& source, const OwnCharacter& own_in, bool own_changes_output,
                                    const StretchReader& read, const StretchSink& sink, const StretchOptions& options,
                                    bool& used) {
   used = false;
   unsigned threads = thread_count(options);
-  std::error_code ec;
-  std::uint64_t size = std::filesystem::file_size(path, ec);
-  if (ec || threads < 2 || options.region_bytes == 0 || size < 2 * options.region_bytes) return {};
-  LineEnds ends = detect_line_ends(path);
+  const std::uint64_t size = source.size();
+  if (threads < 2 || options.region_bytes == 0 || size < 2 * options.region_bytes) return {};
+  LineEnds ends = line_ends_of(source);
   if (ends == LineEnds::unknown) return {};
-  Pass pass(path, size, ends, own_in, own_changes_output, read, options, threads);
+  Pass pass(source, size, ends, own_in, own_changes_output, read, options, threads);
   if (!pass.started()) return {};
   used = true;
   return pass.stitch(own_in, sink);

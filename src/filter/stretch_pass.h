@@ -105,10 +105,9 @@ struct StretchScratch {
   LogReader reader{state};
   LogWriter writer{state};
 };
-// The calling thread's scratch, its reader opened on the stretch; null, with
-// out.ok and out.error set, when the file cannot be opened there.
-StretchScratch* open_stretch(const std::string& path, std::uint64_t start, std::uint64_t stop, LineEnds ends,
-                             std::size_t max_line_bytes, Stretch& out);
+// The calling thread's scratch, its reader opened on the stretch.
+StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends,
+                             std::size_t max_line_bytes);
 
 // For stretch readers. After each packet: notes, the first time the own
 // character has been set and no packet is open, where the output stops
@@ -120,7 +119,7 @@ void finish_stretch(Stretch& s, LogReader& reader, LogStreamState& state);
 
 // False in `used` when the file is too small or has no line ends to split
 // at, or one thread is all there is; nothing is read then.
-StretchPassResult run_in_stretches(const std::string& path, const OwnCharacter& own_in, bool own_changes_output,
+StretchPassResult run_in_stretches(const LogSource& source, const OwnCharacter& own_in, bool own_changes_output,
                                    const StretchReader& read, const StretchSink& sink, const StretchOptions& options,
                                    bool& used);
 

@@ -1,10 +1,7 @@
 #include "log/log_stream.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
 #include "log/hex.h"
@@ -12,7 +9,6 @@
 namespace torv {
 namespace {
 
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 constexpr std::size_t kReadPastStop = std::size_t{16} << 10;
 constexpr std::size_t kMinReadChunk = std::size_t{4} << 10;
@@ -70,21 +66,7 @@ std::int16_t parse_server_port(std::string_view field2, bool& out_of_range) {
 
 LogReader::~LogReader() { close_input(); }
 
-bool LogReader::open_range(const std::string& path, std::uint64_t start, std::uint64_t stop, LineEnds ends,
-                           std::string* error) {
-  if (!open_input(path, error)) return false;
-  if (start > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(f_, static_cast<long>(start), SEEK_SET) != 0) {
-    if (error) *error = "cannot seek in the file";
-    close_input();
-    return false;
-  }
-  start_ = start;
-  stop_ = stop;
-  ends_ = ends;
-  return true;
-}
-
-bool LogReader::open_input(const std::string& path, std::string* error) {
+void LogReader::reset() {
   close_input();
   s_.line_prefix.clear();
   s_.drop_hex();
@@ -101,40 +83,47 @@ bool LogReader::open_input(const std::string& path, std::string* error) {
   read_error_text_.clear();
   ends_ = Ends::unknown;
   raw_number_ = consumed_ = 0;
-  start_ = 0;
+  start_ = read_at_ = 0;
   stop_ = UINT64_MAX;
   has_pending_ = false;
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = "is a folder, not a file";
-    return false;
-  }
-  f_ = std::fopen(path.c_str(), "rb");
-  if (!f_) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
-  auto size = std::filesystem::file_size(path, ec);
-  file_size_ = ec ? 0 : size;
-  return true;
+}
+
+void LogReader::open_input(const LogSource& source) {
+  reset();
+  src_ = &source;
+}
+
+bool LogReader::open_input(const std::string& path, std::string* error) {
+  reset();
+  owned_ = open_log_source(path, error);
+  src_ = owned_.get();
+  eof_ = !src_;
+  return src_ != nullptr;
+}
+
+void LogReader::open_range(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends) {
+  open_input(source);
+  start_ = read_at_ = start;
+  stop_ = stop;
+  ends_ = ends;
 }
 
 void LogReader::close_input() {
-  if (f_) std::fclose(f_);
-  f_ = nullptr;
+  src_ = nullptr;
+  owned_.reset();
   eof_ = true;
   has_pending_ = false;
 }
 
 bool LogReader::fill() {
-  if (eof_ || !f_) return false;
+  if (eof_ || !src_) return false;
   if (beg_ > 0) {
     std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
     end_ -= beg_;
     beg_ = 0;
   }
   if (!sized_) {  // first read: a small file gets a small buffer; a reader opened again reuses its own
-    std::uint64_t rest = file_size_ > start_ ? file_size_ - start_ : 0;
+    std::uint64_t rest = src_->size() > start_ ? src_->size() - start_ : 0;
     std::uint64_t size = std::min<std::uint64_t>(std::max<std::uint64_t>(rest + 1, kMinReadChunk), read_chunk_bytes);
     buf_.assign(static_cast<std::size_t>(std::max<std::uint64_t>(size, 1)), '\0');
     sized_ = true;
@@ -143,43 +132,23 @@ bool LogReader::fill() {
   std::size_t want = buf_.size() - end_;
   // A stretch reader reads little past its stop: usually only the rest of a
   // packet lies there.
-  std::uint64_t in_file = position() + (end_ - beg_);
   if (stop_ != UINT64_MAX) {
-    std::uint64_t to_stop = in_file < stop_ ? stop_ - in_file : 0;
+    std::uint64_t to_stop = read_at_ < stop_ ? stop_ - read_at_ : 0;
     std::size_t cap = static_cast<std::size_t>(std::max<std::uint64_t>(to_stop, kReadPastStop));
     want = std::min(want, cap);
   }
-  std::size_t n = std::fread(buf_.data() + end_, 1, want, f_);
+  std::size_t n = 0;
+  if (!src_->read_at(read_at_, buf_.data() + end_, want, n, &read_error_text_)) {
+    read_error_ = true;
+    n = 0;
+  }
   if (n == 0) {
-    if (std::ferror(f_)) {
-      read_error_ = true;
-      read_error_text_ = std::strerror(errno);
-    }
     eof_ = true;
     return false;
   }
+  read_at_ += n;
   end_ += n;
   return true;
-}
-
-bool LogReader::rest_of_file_has_cr(std::size_t from) {
-  if (std::memchr(buf_.data() + from, '\r', end_ - from)) return true;
-  if (eof_) return false;
-  std::fpos_t saved;
-  if (std::fgetpos(f_, &saved) != 0) return true;
-  std::vector<char> chunk(kReadChunk);
-  bool found = false;
-  for (;;) {
-    std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f_);
-    if (n == 0) break;
-    if (std::memchr(chunk.data(), '\r', n)) {
-      found = true;
-      break;
-    }
-  }
-  std::clearerr(f_);
-  if (std::fsetpos(f_, &saved) != 0) return true;
-  return found;
 }
 
 bool LogReader::raw_line(std::string_view& line) {
@@ -193,10 +162,8 @@ bool LogReader::raw_line(std::string_view& line) {
     const char* hit = nullptr;
     if (from == to) {
       // nothing read yet that is not known to hold no line end
-    } else if (ends_ == Ends::cr) {
-      hit = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(to - from)));
-    } else if (ends_ == Ends::lf) {
-      hit = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    } else if (ends_ != Ends::unknown) {
+      hit = static_cast<const char*>(std::memchr(from, line_end_byte(ends_), static_cast<std::size_t>(to - from)));
     } else {
       for (const char* p = from; p < to; ++p) {
         if (*p == '\r' || *p == '\n') {
@@ -209,7 +176,8 @@ bool LogReader::raw_line(std::string_view& line) {
       std::size_t pos = static_cast<std::size_t>(hit - base);
       std::size_t term = 1;
       if (*hit == '\n' && ends_ == Ends::unknown) {
-        if (rest_of_file_has_cr(pos)) {
+        // No CR lies before this LF; the rest of the file decides.
+        if (line_ends_of(*src_, read_at_ - (end_ - pos)) == Ends::cr) {
           ends_ = Ends::cr;
           scan = pos + 1 - beg_;
           continue;
@@ -411,37 +379,22 @@ bool LogReader::next_packet(std::string& pa) {
 
 namespace {
 
-class StdioOutputFile final : public OutputFile {
+class FileOutputFile final : public OutputFile {
  public:
-  StdioOutputFile(std::FILE* f) : f_(f) {}
-  ~StdioOutputFile() override {
-    if (f_) std::fclose(f_);
-  }
+  explicit FileOutputFile(File f) : f_(std::move(f)) {}
   bool write(const char* data, std::size_t size) override {
-    if (!f_ || failed_) return false;
-    if (std::fwrite(data, 1, size, f_) != size) {
-      failed_ = true;
-      error_ = std::strerror(errno);
-    }
+    if (failed_) return false;
+    failed_ = !f_.write(data, size, &error_);
     return !failed_;
   }
   bool close() override {
-    if (!f_) return !failed_;
-    if (std::fflush(f_) != 0 && !failed_) {
-      failed_ = true;
-      error_ = std::strerror(errno);
-    }
-    if (std::fclose(f_) != 0 && !failed_) {
-      failed_ = true;
-      error_ = std::strerror(errno);
-    }
-    f_ = nullptr;
+    if (!f_.close(failed_ ? nullptr : &error_)) failed_ = true;
     return !failed_;
   }
   std::string error() const override { return error_; }
 
  private:
-  std::FILE* f_;
+  File f_;
   bool failed_ = false;
   std::string error_;
 };
@@ -449,12 +402,9 @@ class StdioOutputFile final : public OutputFile {
 }  // namespace
 
 std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "wbx");
-  if (!f) {
-    if (error) *error = std::strerror(errno);
-    return nullptr;
-  }
-  return std::make_unique<StdioOutputFile>(f);
+  File f = File::create_new(path, error);
+  if (!f.is_open()) return nullptr;
+  return std::make_unique<FileOutputFile>(std::move(f));
 }
 
 void LogWriter::open_output(OutputFile* file) {

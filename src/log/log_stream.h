@@ -40,7 +40,10 @@
 #include <utility>
 #include <vector>
 
+#include "log/file.h"
 #include "log/id_set.h"
+#include "log/line_ends.h"
+#include "log/log_source.h"
 #include "log/problem_log.h"
 
 namespace torv {
@@ -84,10 +87,6 @@ struct LogStreamState {
 // Sets out_of_range when the number does not fit a signed 16-bit value.
 std::int16_t parse_server_port(std::string_view field2, bool& out_of_range);
 
-// How a file ends its lines: decided by the first CR or LF in it, and by
-// whether a file whose first line end is an LF holds any CR at all.
-enum class LineEnds { unknown, cr, lf };
-
 class LogReader {
  public:
   static constexpr std::size_t kDefaultMaxLineBytes = std::size_t{64} << 20;
@@ -97,14 +96,16 @@ class LogReader {
   LogReader(const LogReader&) = delete;
   LogReader& operator=(const LogReader&) = delete;
 
-  // False with a reason when the file cannot be opened.
+  // Reads the whole source, which must outlive the reading.
+  void open_input(const LogSource& source);
+  // Opens the log at path and reads it whole; false with a reason when it
+  // cannot be opened.
   bool open_input(const std::string& path, std::string* error = nullptr);
-  // Reads the stretch of the file that begins at the line start `start` as
+  // Reads the stretch of the source that begins at the line start `start` as
   // if it were a file of its own, with line ends already known. It ends at
   // the first line start at or after `stop` where no packet is left open, so
   // a packet across `stop` is completed from the lines behind it.
-  bool open_range(const std::string& path, std::uint64_t start, std::uint64_t stop, LineEnds ends,
-                  std::string* error = nullptr);
+  void open_range(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends);
   // True when the hex buffer is empty and no further line carries hex text.
   bool input_ended();
   // The next packet text into pa. False when no packet could be cut (a
@@ -132,7 +133,7 @@ class LogReader {
   std::uint64_t lines_read() const { return raw_number_; }
   // True when a stretch reader ended at its stop rather than at the file's end.
   bool ended_at_stop() const { return at_stop(); }
-  std::uint64_t file_size() const { return file_size_; }
+  std::uint64_t file_size() const { return src_ ? src_->size() : 0; }
 
   std::size_t max_line_bytes = kDefaultMaxLineBytes;
   // Size of the read buffer (it grows for longer lines), set before opening.
@@ -150,13 +151,15 @@ class LogReader {
 
   bool raw_line(std::string_view& line);
   bool at_stop() const { return s_.hex.empty() && position() >= stop_; }
+  void reset();
   bool fill();
-  bool rest_of_file_has_cr(std::size_t from);
   bool fetch(Line& line);
   void apply(const Line& line);
 
   LogStreamState& s_;
-  std::FILE* f_ = nullptr;
+  const LogSource* src_ = nullptr;
+  std::unique_ptr<LogSource> owned_;  // opened by name
+  std::uint64_t read_at_ = 0;         // source offset of buf_[end_]
   std::vector<char> buf_;
   bool sized_ = false;  // buf_ has its size for this file
   std::size_t beg_ = 0, end_ = 0;
@@ -166,7 +169,6 @@ class LogReader {
   Ends ends_ = Ends::unknown;
   std::uint64_t raw_number_ = 0;
   std::uint64_t consumed_ = 0;
-  std::uint64_t file_size_ = 0;
   std::uint64_t start_ = 0;
   std::uint64_t stop_ = UINT64_MAX;
   bool has_pending_ = false;
@@ -198,7 +200,8 @@ class StringOutputFile final : public OutputFile {
   std::string& bytes_;
 };
 
-// Creates path exclusively (it must not exist yet).
+// Creates path exclusively (it must not exist yet), readable and writable by
+// its owner only.
 std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::string* error);
 
 class LogWriter {

@@ -110,15 +110,14 @@ void put_fragment(Stretch& s, std::size_t units, const std::vector<HoleChat::Hol
   }
 }
 
-Stretch read_stretch(const std::string& path, View view, const FilterSettings& settings, std::size_t max_line_bytes,
+Stretch read_stretch(const LogSource& source, View view, const FilterSettings& settings, std::size_t max_line_bytes,
                      std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
                      Stretch&& spare) {
   Stretch out = reuse(std::move(spare));
   out.own = own_in;
-  StretchScratch* scratch = open_stretch(path, start, stop, ends, max_line_bytes, out);
-  if (!scratch) return out;
-  LogStreamState& state = scratch->state;
-  LogReader& reader = scratch->reader;
+  StretchScratch& scratch = open_stretch(source, start, stop, ends, max_line_bytes);
+  LogStreamState& state = scratch.state;
+  LogReader& reader = scratch.reader;
   // Chat text as UTF-16 takes up to twice the bytes it was read from.
   if (stop != UINT64_MAX && stop > start) {
     out.output.reserve(static_cast<std::size_t>(stop - start));
@@ -265,6 +264,18 @@ class Renderer {
 RenderResult render_log(const std::string& path, std::u16string_view header, View view,
                         const FilterSettings& settings, RenderState& st, const RenderProgress& progress,
                         std::size_t max_line_bytes, const StretchOptions& stretches) {
+  RenderResult failed;
+  auto source = open_log_source(path, &failed.reason);
+  if (!source) {
+    reset(st);
+    return failed;
+  }
+  return render_log(*source, header, view, settings, st, progress, max_line_bytes, stretches);
+}
+
+RenderResult render_log(const LogSource& source, std::u16string_view header, View view,
+                        const FilterSettings& settings, RenderState& st, const RenderProgress& progress,
+                        std::size_t max_line_bytes, const StretchOptions& stretches) {
   RenderResult result;
   reset(st);
   Renderer renderer(view, st, page_header(header));
@@ -272,7 +283,7 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
   LogStreamState state;
   LogReader reader(state);
   reader.max_line_bytes = max_line_bytes;
-  if (!reader.open_input(path, &result.reason)) return result;
+  reader.open_input(source);
   const std::uint64_t size = reader.file_size();
 
   // Reading and filtering run on other threads; the views need every packet
@@ -280,18 +291,18 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
   bool split = false;
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
                   Stretch&& spare) {
-    return read_stretch(path, view, settings, max_line_bytes, start, stop, ends, own_in, std::move(spare));
+    return read_stretch(source, view, settings, max_line_bytes, start, stop, ends, own_in, std::move(spare));
   };
   auto sink = [&](const Stretch& s) {
     renderer.show_records(s);
     if (progress) progress(std::min(s.end, size), size);
     return !stretches.stopped();
   };
-  StretchPassResult pass = run_in_stretches(path, st.own, settings.off(box::kOwnName), read, sink, stretches, split);
+  StretchPassResult pass = run_in_stretches(source, st.own, settings.off(box::kOwnName), read, sink, stretches, split);
   if (split) {
     reader.close_input();
-    result.ok = pass.ok && !stretches.stopped();
-    result.reason = stretches.stopped() ? kStopped : pass.error;
+    result.ok = pass.ok && !stretches.stopped() && source.unchanged(&result.reason);
+    if (!pass.ok || stretches.stopped()) result.reason = stretches.stopped() ? kStopped : pass.error;
     result.problems = std::move(pass.problems);
     result.kept = renderer.kept();
     st.own = pass.own;
@@ -307,7 +318,7 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
     report.packets_read += read;
     filter(c, settings, reader.server_port(), st.own);
     if ((++packets & 0x3FFF) == 0) {
-      if (progress) progress(reader.bytes_consumed(), reader.file_size());
+      if (progress) progress(reader.bytes_consumed(), size);
       if (stretches.stopped()) break;
     }
     if (c.pa.empty()) continue;
@@ -321,11 +332,11 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
   result.kept = renderer.kept();
   report.packets_written = result.kept;
   report.lines_passed_over = state.lines_passed_over;
-  result.ok = !reader.read_failed() && !stretches.stopped();
-  if (!result.ok) result.reason = stretches.stopped() ? kStopped : reader.read_error_text();
+  result.ok = !reader.read_failed() && !stretches.stopped() && source.unchanged(&result.reason);
+  if (reader.read_failed() || stretches.stopped()) result.reason = stretches.stopped() ? kStopped : reader.read_error_text();
   reader.close_input();
   result.problems = std::move(state.problems);
-  if (progress && !stretches.stopped()) progress(reader.bytes_consumed(), reader.file_size());
+  if (progress && !stretches.stopped()) progress(reader.bytes_consumed(), size);
   return result;
 }
 

@@ -31,6 +31,11 @@ using RenderProgress = PassProgress;
 // Resets st and renders the log at path (bytes) into st.pages, each page
 // headed by header. Large files are read and filtered in stretches on
 // other threads (see stretch_pass.h). On failure st holds what was rendered so far.
+RenderResult render_log(const LogSource& source, std::u16string_view header, View view,
+                        const FilterSettings& settings, RenderState& st, const RenderProgress& progress = {},
+                        std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes,
+                        const StretchOptions& stretches = {});
+// Opens the log at path first.
 RenderResult render_log(const std::string& path, std::u16string_view header, View view,
                         const FilterSettings& settings, RenderState& st, const RenderProgress& progress = {},
                         std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes,

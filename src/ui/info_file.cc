@@ -1,21 +1,17 @@
 #include "ui/info_file.h"
 
-#include <cstdio>
-#include <filesystem>
+#include "log/file.h"
+#include "log/line_ends.h"
 
 namespace torv {
 
 std::vector<std::string_view> split_text_lines(std::string_view s) {
   std::vector<std::string_view> lines;
-  const bool lf_ends = s.find('\r') == std::string_view::npos;
+  const char end = line_end_byte(line_ends_of(s));
   std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '\r' || (lf_ends && c == '\n')) {
-      lines.push_back(s.substr(start, i - start));
-      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
+  for (std::size_t i = s.find(end); i != std::string_view::npos; i = s.find(end, start)) {
+    lines.push_back(s.substr(start, i - start));
+    start = i + line_end_size(s, i);
   }
   if (start < s.size()) lines.push_back(s.substr(start));
   return lines;
@@ -41,18 +37,17 @@ bool is_valid_utf8(std::string_view s) {
 }
 
 std::optional<std::string> read_whole_file(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
+  File f = File::open_read(path, nullptr);
+  FileInfo info;
+  if (!f.is_open() || !f.info(info, nullptr) || info.kind != FileKind::regular) return std::nullopt;
   std::string data;
   char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
-  return data;
+  for (;;) {
+    std::size_t n = 0;
+    if (!f.read(buf, sizeof buf, n, nullptr)) return std::nullopt;
+    if (n == 0) return data;
+    data.append(buf, n);
+  }
 }
 
 }  // namespace torv

@@ -17,7 +17,6 @@ namespace {
 
 using test::read_file;
 using test::TempDir;
-using test::write_file;
 
 struct Saved {
   bool ok = false;
@@ -27,12 +26,13 @@ struct Saved {
   OwnCharacter own;
 };
 
-Saved save(const TempDir& dir, const FilterSettings& s, const OwnCharacter& own_in, const StretchOptions& o) {
+Saved save(const TempDir& dir, const LogSource& in, const FilterSettings& s, const OwnCharacter& own_in,
+           const StretchOptions& o) {
   std::string target = dir.path(o.threads == 1 ? "one.log" : "split.log");
   std::remove(target.c_str());
   Saved out;
   out.own = own_in;
-  SaveResult r = save_filtered(dir.path("in.log"), target, s, out.own, create_output_file, o);
+  SaveResult r = save_filtered(in, target, s, out.own, create_output_file, o);
   out.ok = r.ok;
   out.bytes = read_file(target);
   for (const auto& p : r.problems.kept) out.problems.emplace_back(p.line, p.what);
@@ -94,21 +94,20 @@ TEST(StretchPassTest, SplitSaveEqualsOnePass) {
     SCOPED_TRACE(round);
     TempDir dir;
     const Round r = make_round(round, rng, 300);
-    write_file(dir.path("in.log"), r.log);
+    const MemorySource in(r.log);
 
-    const Saved one = save(dir, r.settings, r.own_in, StretchOptions{1, r.split.region_bytes});
-    const Saved many = save(dir, r.settings, r.own_in, r.split);
+    const Saved one = save(dir, in, r.settings, r.own_in, StretchOptions{1, r.split.region_bytes});
+    const Saved many = save(dir, in, r.settings, r.own_in, r.split);
     ASSERT_TRUE(one.ok);
     ASSERT_TRUE(many.ok);
     EXPECT_EQ(many.bytes, one.bytes);
     EXPECT_EQ(many.problems, one.problems);
     EXPECT_EQ(many.problem_total, one.problem_total);
     EXPECT_EQ(many.own, one.own);
-    EXPECT_EQ(read_file(dir.path("in.log")), r.log);
 
     std::string e1, e2;
-    EXPECT_EQ(own_character_after_pass(dir.path("in.log"), &e2, r.split),
-              own_character_after_pass(dir.path("in.log"), &e1, StretchOptions{1, r.split.region_bytes}));
+    EXPECT_EQ(own_character_after_pass(in, &e2, r.split),
+              own_character_after_pass(in, &e1, StretchOptions{1, r.split.region_bytes}));
   }
 }
 
@@ -116,18 +115,17 @@ TEST(StretchPassTest, SplitRenderEqualsOnePass) {
   std::mt19937 rng(9);
   for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
-    TempDir dir;
     // Long enough for many pages, so page ends meet stretch ends.
     const Round r = make_round(round, rng, 2000);
-    write_file(dir.path("in.log"), r.log);
+    const MemorySource in(r.log);
     const View view = static_cast<View>(round % 4);
     RenderState one_st, many_st;
     // Half the split renders keep no finished page in memory.
     if (round % 2 == 1) many_st.pages.page.memory_bytes = 0;
-    RenderResult one = render_log(dir.path("in.log"), u"h", view, r.settings, one_st, {},
+    RenderResult one = render_log(in, u"h", view, r.settings, one_st, {},
                                   LogReader::kDefaultMaxLineBytes, StretchOptions{1, r.split.region_bytes});
     RenderResult many =
-        render_log(dir.path("in.log"), u"h", view, r.settings, many_st, {}, LogReader::kDefaultMaxLineBytes, r.split);
+        render_log(in, u"h", view, r.settings, many_st, {}, LogReader::kDefaultMaxLineBytes, r.split);
     ASSERT_TRUE(one.ok);
     ASSERT_TRUE(many.ok);
     EXPECT_EQ(many_st.pages.page, one_st.pages.page);
@@ -153,13 +151,12 @@ TEST(StretchPassTest, PageCheckRunsBeforeEveryPacketReadShownOrNot) {
            "\r\n";
   }
   log += "t a:1 S " + gen::PacketBuilder(packet_id::kOpenChatSent).str("bye").framed() + "\r\n";
-  TempDir dir;
-  write_file(dir.path("in.log"), log);
+  const MemorySource in(log);
   FilterSettings s;
   s.value[box::kOpen] = 0;
   RenderState one_st, many_st;
-  render_log(dir.path("in.log"), u"h", View::chat, s, one_st, {}, LogReader::kDefaultMaxLineBytes, {1, 300});
-  render_log(dir.path("in.log"), u"h", View::chat, s, many_st, {}, LogReader::kDefaultMaxLineBytes, {3, 300});
+  render_log(in, u"h", View::chat, s, one_st, {}, LogReader::kDefaultMaxLineBytes, {1, 300});
+  render_log(in, u"h", View::chat, s, many_st, {}, LogReader::kDefaultMaxLineBytes, {3, 300});
   EXPECT_EQ(one_st.pages.count, 2);
   EXPECT_EQ(many_st.pages.page, one_st.pages.page);
 }

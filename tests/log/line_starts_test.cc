@@ -2,33 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
-
 namespace torv {
 namespace {
-
-using test::TempDir;
-using test::write_file;
-
-TEST(LineStartsTest, LineEndsOfTheWholeFile) {
-  const struct {
-    std::string bytes;
-    LineEnds ends;
-  } rows[] = {
-      {"", LineEnds::unknown},
-      {"no line end", LineEnds::unknown},
-      {"a\r\nb", LineEnds::cr},
-      {"a\rb", LineEnds::cr},
-      {"a\nb\n", LineEnds::lf},
-      {"a\nb" + std::string(200000, 'x') + "\r", LineEnds::cr},  // a CR far behind the first LF
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.bytes.substr(0, 10));
-    TempDir dir;
-    write_file(dir.path("f"), r.bytes);
-    EXPECT_EQ(detect_line_ends(dir.path("f")), r.ends);
-  }
-}
 
 TEST(LineStartsTest, FirstLineStartInARange) {
   const std::optional<std::uint64_t> none;
@@ -49,12 +24,13 @@ TEST(LineStartsTest, FirstLineStartInARange) {
       {"the start must lie before `to`", "abcdef\r\ng", LineEnds::cr, 1, 8, none},
       {"no line end at all", "abcdef", LineEnds::cr, 1, 6, none},
       {"CR LF split across the scan's chunks", std::string(65535, 'x') + "\r\nz", LineEnds::cr, 1, 65538, 65537},
+      {"a lone CR that ends a chunk", std::string(65535, 'x') + "\rz", LineEnds::cr, 1, 65537, 65536},
+      {"CR LF just before `from`, scanned from the CR", "ab\r\ncd\r\n", LineEnds::cr, 4, 5, 4},
+      {"a lone CR two bytes before `from` is passed", "a\rbc\rd", LineEnds::cr, 3, 7, 5},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    TempDir dir;
-    write_file(dir.path("f"), r.bytes);
-    EXPECT_EQ(first_line_start(dir.path("f"), r.from, r.to, r.ends), r.start);
+    EXPECT_EQ(first_line_start(MemorySource(r.bytes), r.from, r.to, r.ends), r.start);
   }
 }
 

@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
 
 namespace torv {
 namespace {
 
-using test::TempDir;
-using test::write_file;
 
 struct Cut {
   std::uint64_t line;
@@ -25,12 +22,11 @@ struct Read {
 };
 
 Read read_all(const std::string& bytes, std::size_t max_line = LogReader::kDefaultMaxLineBytes) {
-  TempDir dir;
-  write_file(dir.path("log"), bytes);
+  const MemorySource source(bytes);
   LogStreamState s;
   LogReader r(s);
   r.max_line_bytes = max_line;
-  EXPECT_TRUE(r.open_input(dir.path("log")));
+  r.open_input(source);
   Read out;
   std::string pa;
   while (!r.input_ended()) {
@@ -117,22 +113,21 @@ TEST(ServerPortTest, Rules) {
 
 // Saving with no packet changed: the writer's own rules are the only difference.
 std::string round_trip(const std::string& log) {
-  TempDir dir;
-  write_file(dir.path("in"), log);
+  const MemorySource source(log);
   LogStreamState s;
   LogReader r(s);
   LogWriter w(s);
-  EXPECT_TRUE(r.open_input(dir.path("in")));
-  auto file = create_output_file(dir.path("out"), nullptr);
-  w.open_output(file.get());
+  r.open_input(source);
+  std::string out;
+  StringOutputFile file(out);
+  w.open_output(&file);
   std::string pa;
   while (!r.input_ended()) {
     r.next_packet(pa);
     w.write_packet(pa);
   }
   EXPECT_TRUE(w.close_output());
-  file.reset();
-  return test::read_file(dir.path("out"));
+  return out;
 }
 
 TEST(LogWriterTest, LineGrouping) {
@@ -155,27 +150,25 @@ TEST(LogWriterTest, LineGrouping) {
 }
 
 TEST(LogWriterTest, LengthPrefixRoundsHalfToEven) {
-  TempDir dir;
   LogStreamState s;
   LogWriter w(s);
-  auto file = create_output_file(dir.path("out"), nullptr);
-  w.open_output(file.get());
+  std::string out;
+  StringOutputFile file(out);
+  w.open_output(&file);
   w.write_packet("ABCDE");
   w.write_packet("ABCDEFG");
   ASSERT_TRUE(w.close_output());
-  file.reset();
-  EXPECT_EQ(test::read_file(dir.path("out")), "0002ABCDE\r\n0004ABCDEFG\r\n");
+  EXPECT_EQ(out, "0002ABCDE\r\n0004ABCDEFG\r\n");
 }
 
 TEST(LogReaderTest, KeepsTheFirstProblemsAndCountsThemAll) {
   // A file of nothing but bad lines must not hold a record per line.
   std::string log;
   for (std::size_t i = 0; i < ProblemLog::kKept + 500; ++i) log += "bad\r\n";
-  TempDir dir;
-  write_file(dir.path("log"), log);
+  const MemorySource source(log);
   LogStreamState s;
   LogReader r(s);
-  ASSERT_TRUE(r.open_input(dir.path("log")));
+  r.open_input(source);
   EXPECT_TRUE(r.input_ended());
   EXPECT_EQ(s.problems.total, ProblemLog::kKept + 500);
   ASSERT_EQ(s.problems.kept.size(), ProblemLog::kKept);
@@ -183,18 +176,17 @@ TEST(LogReaderTest, KeepsTheFirstProblemsAndCountsThemAll) {
 }
 
 TEST(LogWriterTest, PacketTooLongToFrameIsLeftOutAndRecorded) {
-  TempDir dir;
   LogStreamState s;
   s.line_number = 7;
   s.line_prefix = "a b c ";
   LogWriter w(s);
-  auto file = create_output_file(dir.path("out"), nullptr);
-  w.open_output(file.get());
+  std::string out;
+  StringOutputFile file(out);
+  w.open_output(&file);
   w.write_packet("0001" + std::string(2 * 32767, 'A'));
   w.write_packet("0002AA");
   ASSERT_TRUE(w.close_output());
-  file.reset();
-  EXPECT_EQ(test::read_file(dir.path("out")), "a b c 00030002AA\r\n");
+  EXPECT_EQ(out, "a b c 00030002AA\r\n");
   ASSERT_EQ(s.problems.total, 1u);
   EXPECT_EQ(s.problems.kept[0].line, 7u);
 }

@@ -1,12 +1,12 @@
-// The reader takes paths, so each input goes through a file of this process.
+// What the fuzzers read: the first three bytes choose the boxes, the rest is
+// the log, read from memory.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "filter/filter_settings.h"
+#include "log/log_source.h"
 
 // The first three bytes of an input choose the 17 boxes, off or on.
 inline torv::FilterSettings fuzz_settings(const std::uint8_t* data) {
@@ -16,12 +16,6 @@ inline torv::FilterSettings fuzz_settings(const std::uint8_t* data) {
   return s;
 }
 
-inline const std::string& fuzz_input_path(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/torv-fuzz-" + std::to_string(getpid()) + ".log";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
-  return path;
+inline torv::MemorySource fuzz_log(const std::uint8_t* data, std::size_t size) {
+  return torv::MemorySource(std::string(reinterpret_cast<const char*>(data), size), "fuzz.log");
 }

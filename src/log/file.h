@@ -1,0 +1,75 @@
+// The one file type: an open file that closes itself. Everything that opens,
+// reads, writes or stats a file goes through it, so the code that knows the
+// operating system is the implementation of this header alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace torv {
+
+// Which file an open file or a name is, independent of the name.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;  // inode, or the file index
+  bool operator==(const FileIdentity&) const = default;
+};
+
+enum class FileKind { missing, regular, folder, link, stream, other };
+
+struct FileInfo {
+  FileKind kind = FileKind::missing;
+  std::uint64_t size = 0;
+  FileIdentity identity;
+  unsigned mode = 0;  // permission bits (rwx for owner, group, others)
+};
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens for reading. Never waits: a FIFO opens at once, whether or not
+  // anything writes into it.
+  static File open_read(const std::string& path, std::string* error);
+  // Creates path, which must not exist yet, readable and writable by its owner only.
+  static File create_new(const std::string& path, std::string* error);
+  // A file with no name in the temporary folder, gone once closed or once
+  // the program ends, however it ends.
+  static File create_unnamed(std::string* error);
+
+  bool is_open() const;
+  bool info(FileInfo& out, std::string* error) const;
+  // Up to size bytes at offset, into got; 0 at the end. Safe from several
+  // threads at once.
+  bool read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got, std::string* error) const;
+  // Up to size bytes from the current position; 0 at the end.
+  bool read(char* data, std::size_t size, std::size_t& got, std::string* error);
+  // All of it, or false.
+  bool write(const char* data, std::size_t size, std::string* error);
+  bool set_mode(unsigned mode, std::string* error);
+  // Waits at most `ms` milliseconds for a stream (a pipe, a FIFO) to have
+  // something to read or a writer that may send it; false with a reason
+  // when nothing writes into it. Bytes read while finding out go to early.
+  bool wait_for_writer(int ms, std::string& early, std::string* error);
+  // False with the reason when the data did not all reach the file.
+  bool close(std::string* error);
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
+// What stands under a name, without following a final symbolic link when
+// `follow` is false. kind is missing when nothing does.
+bool path_info(const std::string& path, bool follow, FileInfo& out, std::string* error);
+
+}  // namespace torv

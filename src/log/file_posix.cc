@@ -1,0 +1,193 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "log/file.h"
+
+namespace torv {
+namespace {
+
+bool fail(std::string* error, int e) {
+  if (error) *error = std::generic_category().message(e);
+  return false;
+}
+
+FileInfo info_of(const struct stat& st) {
+  FileInfo i;
+  if (S_ISREG(st.st_mode)) i.kind = FileKind::regular;
+  else if (S_ISDIR(st.st_mode)) i.kind = FileKind::folder;
+  else if (S_ISLNK(st.st_mode)) i.kind = FileKind::link;
+  else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode)) {
+    i.kind = FileKind::stream;
+  } else {
+    i.kind = FileKind::other;
+  }
+  i.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  i.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  i.mode = static_cast<unsigned>(st.st_mode) & 0777u;
+  return i;
+}
+
+const char* temp_folder() {
+  const char* t = std::getenv("TMPDIR");
+  return t && *t ? t : "/tmp";
+}
+
+}  // namespace
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File File::open_read(const std::string& path, std::string* error) {
+  File f;
+  f.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (f.fd_ < 0) {
+    fail(error, errno);
+    return f;
+  }
+  // Waiting, where a stream needs it, is for wait_for_writer alone.
+  int flags = ::fcntl(f.fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(f.fd_, F_SETFL, flags & ~O_NONBLOCK);
+  return f;
+}
+
+File File::create_new(const std::string& path, std::string* error) {
+  File f;
+  f.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (f.fd_ < 0) fail(error, errno);
+  return f;
+}
+
+File File::create_unnamed(std::string* error) {
+  File f;
+  const std::string folder = temp_folder();
+#ifdef O_TMPFILE
+  f.fd_ = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC | O_EXCL, 0600);
+  if (f.fd_ >= 0) return f;
+#endif
+  std::string name = folder + "/torv-XXXXXX";
+  f.fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (f.fd_ < 0) {
+    fail(error, errno);
+    return f;
+  }
+  ::unlink(name.c_str());
+  return f;
+}
+
+bool File::is_open() const { return fd_ >= 0; }
+
+bool File::info(FileInfo& out, std::string* error) const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return fail(error, errno);
+  out = info_of(st);
+  return true;
+}
+
+bool File::read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got, std::string* error) const {
+  got = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(offset));
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (errno != EINTR) return fail(error, errno);
+  }
+}
+
+bool File::read(char* data, std::size_t size, std::size_t& got, std::string* error) {
+  got = 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, data, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (errno != EINTR) return fail(error, errno);
+  }
+}
+
+bool File::write(const char* data, std::size_t size, std::string* error) {
+  while (size > 0) {
+    ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(error, errno);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::set_mode(unsigned mode, std::string* error) {
+  if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return fail(error, errno);
+  return true;
+}
+
+bool File::wait_for_writer(int ms, std::string& early, std::string* error) {
+  pollfd p{fd_, POLLIN, 0};
+  int n;
+  do n = ::poll(&p, 1, ms);
+  while (n < 0 && errno == EINTR);
+  if (n > 0) return true;  // data, or a writer that came and went: the end
+  if (n < 0) return fail(error, errno);
+  // Nothing arrived. A writer that is there but silent still counts: a read
+  // that would block says so, an empty one says that nothing writes.
+  int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return fail(error, errno);
+  char buf[4096];
+  ssize_t r;
+  do r = ::read(fd_, buf, sizeof buf);
+  while (r < 0 && errno == EINTR);
+  int e = errno;
+  ::fcntl(fd_, F_SETFL, flags);
+  if (r > 0) early.assign(buf, static_cast<std::size_t>(r));  // arrived just now
+  if (r > 0 || (r < 0 && (e == EAGAIN || e == EWOULDBLOCK))) return true;
+  if (r < 0) return fail(error, e);
+  if (error) *error = "nothing writes into it (waited " + std::to_string(ms / 1000.0).substr(0, 3) + " s)";
+  return false;
+}
+
+bool File::close(std::string* error) {
+  if (fd_ < 0) return true;
+  int r = ::close(fd_);
+  int e = errno;
+  fd_ = -1;
+  if (r != 0 && e != EINTR) return fail(error, e);
+  return true;
+}
+
+bool path_info(const std::string& path, bool follow, FileInfo& out, std::string* error) {
+  struct stat st;
+  int r = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (r != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      out = FileInfo{};
+      return true;
+    }
+    return fail(error, errno);
+  }
+  out = info_of(st);
+  return true;
+}
+
+}  // namespace torv
