@@ -172,7 +172,6 @@ class LogReader {
   std::uint64_t start_ = 0;
   std::uint64_t stop_ = UINT64_MAX;
   bool has_pending_ = false;
-  bool pending_checked_ = false;
   Line pending_;
 };
 
