@@ -226,11 +226,10 @@ TEST(LogReaderTest, PassLineTakesOnlyLinesTheWriterWouldWriteAgainAsTheyAre) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.hex);
     const std::string log = std::string("a b:7 c ") + row.hex + "\r\nd e:8 f 00020102\r\n";
-    TempDir dir;
-    write_file(dir.path("log"), log);
+    const MemorySource source(log);
     LogStreamState s;
     LogReader r(s);
-    ASSERT_TRUE(r.open_input(dir.path("log")));
+    r.open_input(source);
     ASSERT_FALSE(r.input_ended());
     const std::size_t taken = r.pass_line(ids);
     EXPECT_EQ(taken, row.packets);
@@ -254,7 +253,7 @@ TEST(LogReaderTest, PassLineTakesOnlyLinesTheWriterWouldWriteAgainAsTheyAre) {
     {
       LogStreamState s2;
       LogReader r2(s2);
-      ASSERT_TRUE(r2.open_input(dir.path("log")));
+      r2.open_input(source);
       StringOutputFile file2(again);
       LogWriter w2(s2);
       w2.open_output(&file2);
