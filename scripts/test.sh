@@ -2,7 +2,8 @@
 # Builds from nothing and runs every test: the suite with g++ (warnings as
 # errors), the suite again with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the engine's tests under ThreadSanitizer, then
-# each fuzzer for a bounded time.
+# each fuzzer for a bounded time. After the g++ suite, the Debian package is
+# built, checked, installed, run and removed (scripts/package_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,6 +14,12 @@ rm -rf build-test
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DTORV_WERROR=ON
 cmake --build build-test -j "$jobs"
 (cd build-test && ctest --output-on-failure -j "$jobs")
+
+echo "== Debian package: build, validate, install, run the installed programs, remove"
+package_start=$SECONDS
+rm -rf build-package
+bash scripts/package_test.sh
+echo "package stage took $((SECONDS - package_start)) s"
 
 echo "== clang build with sanitizers and tests"
 rm -rf build-asan
