@@ -26,7 +26,7 @@ bool write_pages(const RenderState& st, std::int32_t first, std::int32_t last,
     for (std::int32_t p = from; p < to; ++p) {
       shown.clear();
       append_page_display(shown, st.pages, p);
-      bytes += utf8_encode(shown);
+      utf8_encode_append(shown, bytes);
     }
     return bytes;
   };

@@ -43,7 +43,7 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
     const bool read = reader.next_packet(cursor.pa);
     const bool own_packet = is_own_character_packet(cursor.pa);
     if (writer) {
-      filter(cursor, settings, reader.server_port(), own);
+      filter_touched(untouched, cursor, settings, reader.server_port(), own);
       const bool kept = !cursor.pa.empty();
       const bool written = writer->write_packet(cursor.pa);
       if (report && read) {

@@ -3,11 +3,24 @@
 // a line made only of such packets can go to the output as it was read.
 #pragma once
 
+#include <string_view>
+
 #include "filter/filter_settings.h"
+#include "filter/packet_filter.h"
+#include "log/hex.h"
 #include "log/id_set.h"
 
 namespace torv {
 
 IdSet untouched_ids(const FilterSettings& settings);
+
+// The filter, where the packet's id is not in `untouched` (the set of the
+// same settings); the others it would leave as they are.
+inline void filter_touched(const IdSet& untouched, FieldCursor& cursor, const FilterSettings& settings,
+                           std::int16_t server_port, OwnCharacter& own) {
+  if (!untouched.has(hex_to_integer(std::string_view(cursor.pa).substr(0, 4)))) {
+    filter(cursor, settings, server_port, own);
+  }
+}
 
 }  // namespace torv

@@ -65,11 +65,17 @@ std::u16string utf8_decode(std::string_view bytes) {
   return out;
 }
 
-std::string utf8_encode(std::u16string_view text) {
-  std::string out(text.size() * 3, '\0');
-  char* p = out.data();
+void utf8_encode_append(std::u16string_view text, std::string& out) {
+  const std::size_t old = out.size();
+  out.resize(old + text.size() * 3);
+  char* p = out.data() + old;
   for (char16_t u : text) p = utf8_put(u, p);
   out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+std::string utf8_encode(std::u16string_view text) {
+  std::string out;
+  utf8_encode_append(text, out);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "filter/stretch_pass.h"
+#include "filter/untouched_ids.h"
 #include "log/hex.h"
 #include "render/number_text.h"
 #include "render/sections.h"
@@ -124,11 +125,12 @@ Stretch read_stretch(const LogSource& source, View view, const FilterSettings& s
     if (view == View::chat) out.text.reserve(static_cast<std::size_t>(stop - start) / 2);
   }
   FieldCursor c;
+  const IdSet untouched = untouched_ids(settings);
   HoleChat chat;
   while (!reader.input_ended()) {
     reader.next_packet(c.pa);
     const bool own_packet = is_own_character_packet(c.pa);
-    filter(c, settings, reader.server_port(), out.own);
+    filter_touched(untouched, c, settings, reader.server_port(), out.own);
     if (own_packet) {
       out.own_set = true;
       out.output.push_back('O');
@@ -310,13 +312,14 @@ RenderResult render_log(const LogSource& source, std::u16string_view header, Vie
   }
 
   FieldCursor& c = st.cursor;
+  const IdSet untouched = untouched_ids(settings);
   std::uint64_t packets = 0;
   PassReport& report = result.report;
   while (!reader.input_ended()) {
     renderer.page_check();
     const bool read = reader.next_packet(c.pa);
     report.packets_read += read;
-    filter(c, settings, reader.server_port(), st.own);
+    filter_touched(untouched, c, settings, reader.server_port(), st.own);
     if ((++packets & 0x3FFF) == 0) {
       if (progress) progress(reader.bytes_consumed(), size);
       if (stretches.stopped()) break;
