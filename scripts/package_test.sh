@@ -51,11 +51,13 @@ cp "$sample" "$tmp/sample.log"
 build-test/torv-filter save "$sample" --off privacy -o "$tmp/expected.log" >/dev/null
 cmp "$tmp/sample-filtered.log" "$tmp/expected.log"
 # The window, from the menu's command, on a virtual display: it must come up
-# with the sample rendered and stay up until it is closed.
+# with the sample, show the installed icon and stay up until it is closed.
 cat > "$tmp/window.sh" <<'EOF'
 set -e
 /usr/bin/torv-packet-filter "$1" & pid=$!
-timeout 30 xdotool search --sync --pid "$pid" --name 'Torv Packet Filter' >/dev/null
+wid=$(timeout 30 xdotool search --sync --pid "$pid" --name 'Torv Packet Filter' | head -n 1)
+# The window's icon comes from the installed icon theme.
+xprop -id "$wid" _NET_WM_ICON | grep -q CARDINAL || { echo "the window has no icon"; exit 1; }
 sleep 1
 kill -0 "$pid"
 kill "$pid"

@@ -9,7 +9,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   time hyperfine
-  file librsvg2-bin lintian desktop-file-utils appstream man-db bash-completion xdotool
+  file librsvg2-bin lintian desktop-file-utils appstream man-db bash-completion xdotool x11-utils
 )
 
 missing=()

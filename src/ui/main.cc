@@ -1,5 +1,6 @@
 // torv-packet-filter: the window.
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // Ties the running window to its menu entry and icon once installed.
+  QGuiApplication::setDesktopFileName(QStringLiteral("torv-packet-filter"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("torv-packet-filter")));
   QTranslator qt_ja;
   if (qt_ja.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
