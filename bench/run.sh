@@ -9,28 +9,62 @@
 # smaller one. Then the same for the adversarial shapes.
 # Prints the tables and writes every row to bench/results.csv.
 #   bash bench/run.sh [--quick] [--runs N] [--cpus A,B]
+#   bash bench/run.sh --huge [MB]   memory of a save and of renders of one
+#                                   log of MB (4096), and the window offscreen
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sizes=(200 800)
 runs=5
 cpus=""
+huge=""
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) sizes=(20 80) ;;
+    --huge) huge=4096; if [[ ${2:-} =~ ^[0-9]+$ ]]; then huge=$2; shift; fi ;;
     --runs) runs=$2; shift ;;
     --cpus) cpus=$2; shift ;;
-    *) echo "usage: bench/run.sh [--quick] [--runs N] [--cpus A,B]" >&2; exit 2 ;;
+    *) echo "usage: bench/run.sh [--quick] [--runs N] [--cpus A,B] | --huge [MB]" >&2; exit 2 ;;
   esac
   shift
 done
 command -v /usr/bin/time >/dev/null || { echo "bench needs GNU time (apt-get install time)" >&2; exit 1; }
 command -v taskset >/dev/null || { echo "bench needs taskset (util-linux)" >&2; exit 1; }
 began=$(date +%s)
+work=$(mktemp -d -p "${TMPDIR:-/tmp}" torv-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+if [ -n "$huge" ]; then
+  # One large log: the peak memory of each pass (the pages of a render
+  # included) and the window offscreen: its memory above its idle size and the
+  # time to show pages all through the log.
+  cmake -S . -B build-bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORV_TESTS=OFF >/dev/null
+  cmake --build build-bench-gui --target torv-filter torv-gen-log torv-window-bench >/dev/null
+  g=build-bench-gui
+  log=$work/huge.log
+  $g/torv-gen-log --mix bench --seed 7 --mb "$huge" -o "$log"
+  cat "$log" > /dev/null
+  echo "one log of $huge MB, $(nproc) processors:"
+  for c in save-start save-masked render-chat render-event render-privacy render-name; do
+    case $c in
+      save-start) cmd=($g/torv-filter save "$log" -o "$work/out") ;;
+      save-masked) cmd=($g/torv-filter save "$log" --off privacy,own-name -o "$work/out") ;;
+      render-*) cmd=($g/torv-filter render "$log" --view "${c#render-}") ;;
+    esac
+    rm -f "$work/out"
+    start=$(date +%s%N)
+    /usr/bin/time -o "$work/rss" -f "%M" "${cmd[@]}" >/dev/null 2>&1
+    end=$(date +%s%N)
+    printf '  %-15s %7.2f s  peak RSS %5d MB\n' "$c" "$(awk -v a="$start" -v b="$end" 'BEGIN {print (b - a) / 1e9}')" \
+      "$(( $(tail -n 1 "$work/rss") / 1024 ))"
+  done
+  rm -f "$work/out"
+  QT_QPA_PLATFORM=offscreen $g/torv-window-bench "$log" 2>/dev/null
+  exit 0
+fi
+
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORV_TESTS=OFF -DTORV_GUI=OFF >/dev/null
 cmake --build build-bench >/dev/null
 f=build-bench/torv-filter
-work=$(mktemp -d -p "${TMPDIR:-/tmp}" torv-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
 csv=bench/results.csv
 
 # The processors of the one- and two-processor rows: the last two this shell
