@@ -6,7 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "filter/pass_report.h"
 
 namespace torv::gen {
 
@@ -23,6 +27,26 @@ enum class Shape {
   many_ids,    // a new speaker for every chat line, each made known first
 };
 
+// What the generator put into one packet, so that tests can tally what a
+// filter must do without going through the filter's code.
+struct PacketFact {
+  std::int16_t id = 0;
+  int box = -1;  // the box that removes the packet when off; -1 for none
+  struct Field {
+    Replacement kind;
+    bool empty = false;            // holds the empty text
+    bool only_if_not_empty = false;  // an empty one stays as it is
+    bool always = false;           // masked whatever the privacy box says (the password)
+  };
+  std::vector<Field> fields;  // personal fields, masked while the privacy box is off
+  // Texts the own name is masked in and looked for: the open-chat message,
+  // the system message 03ED, the lines of an event dialogue. As the packet
+  // holds them, up to a zero byte.
+  std::vector<std::string> texts;
+  bool system = false;  // texts[0] is a message of speaker -1 (system-text rules)
+  std::optional<std::string> own;  // 511: the own name it sets
+};
+
 struct Options {
   std::uint64_t seed = 1;
   std::uint64_t lines = 200;       // used when target_bytes is 0
@@ -30,6 +54,7 @@ struct Options {
   Mix mix = Mix::full;
   bool line_feed_only = false;     // end lines in LF instead of CR LF
   Shape shape = Shape::normal;
+  std::vector<PacketFact>* facts = nullptr;  // when set, one per packet, in file order
 };
 
 // Writes a log; returns the number of bytes written.

@@ -48,6 +48,8 @@ struct PassReport {
 
   std::uint64_t& removed_of(Category c) { return removed[static_cast<std::size_t>(c)]; }
   std::uint64_t& replaced_of(Replacement r) { return replaced[static_cast<std::size_t>(r)]; }
+  std::uint64_t removed_of(Category c) const { return removed[static_cast<std::size_t>(c)]; }
+  std::uint64_t replaced_of(Replacement r) const { return replaced[static_cast<std::size_t>(r)]; }
   std::uint64_t removed_total() const {
     std::uint64_t n = 0;
     for (auto v : removed) n += v;
