@@ -33,18 +33,25 @@ std::size_t folder_length(const S& path) {
   return 0;
 }
 
-// "-filtered" in front of the last dot of the file's own name, or appended
-// when the name has none; a dot in a folder name never counts.
+// suffix in front of the last dot of the file's own name, or appended when
+// the name has none; a dot in a folder name never counts.
+template <class S>
+S with_suffix(const S& path, const S& suffix) {
+  using C = typename S::value_type;
+  const C dot[] = {'.', 0};
+  std::size_t start = folder_length(path);
+  std::size_t k = last_index_of(S(path.substr(start)), S(dot));
+  if (k == 0) return path + suffix;
+  std::size_t at = start + k - 1;
+  return path.substr(0, at) + suffix + path.substr(at);
+}
+
+// The saved file's name: "-filtered" put in by the rule above.
 template <class S>
 S filtered_name(const S& path) {
   using C = typename S::value_type;
   const C suffix[] = {'-', 'f', 'i', 'l', 't', 'e', 'r', 'e', 'd', 0};
-  const C dot[] = {'.', 0};
-  std::size_t start = folder_length(path);
-  std::size_t k = last_index_of(S(path.substr(start)), S(dot));
-  if (k == 0) return path + S(suffix);
-  std::size_t at = start + k - 1;
-  return path.substr(0, at) + S(suffix) + path.substr(at);
+  return with_suffix(path, S(suffix));
 }
 
 // The folder of a path with its final separator; empty when it has none.

@@ -8,7 +8,9 @@
 #include "render/pager.h"
 #include "render/render_pass.h"
 #include "ui/command_line.h"
+#include "ui/busy_guards.h"
 #include "ui/info_file.h"
+#include "ui/report_summary.h"
 
 namespace torv {
 namespace {
@@ -17,22 +19,6 @@ namespace {
 std::string path_bytes(const std::u16string& path) { return text_to_utf8(path); }
 
 std::u16string text(std::string_view utf8) { return text_from_utf8(utf8); }
-
-// Clears the busy flag however the command ends.
-struct BusyGuard {
-  bool& flag;
-  explicit BusyGuard(bool& f) : flag(f) { flag = true; }
-  ~BusyGuard() { flag = false; }
-};
-
-// The busy pointer from here to the end of the scope, however it ends.
-struct BusyPointer {
-  Toolkit& tk;
-  explicit BusyPointer(Toolkit& t) : tk(t) { tk.set_busy_pointer(true); }
-  ~BusyPointer() { tk.set_busy_pointer(false); }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 }  // namespace
 
@@ -151,22 +137,32 @@ View frm_packet_filter::selected_view() const {
   return View::chat;
 }
 
-void frm_packet_filter::report(const ProblemLog& problems) {
-  if (problems.empty()) {
-    tk_.set_status(u"");
-    return;
+void frm_packet_filter::report(const ProblemLog& problems, const PassReport& pass, std::u16string_view written_label) {
+  report_ = pass;
+  std::u16string s = report_summary(pass);
+  status_details_ = report_details(pass, written_label);
+  if (!problems.empty()) {
+    s += u"　読み取れなかった箇所: ";
+    s += text(std::to_string(problems.total));
+    s += u" 件 (";
+    for (std::size_t i = 0; i < problems.kept.size() && i < 5; ++i) {
+      if (i) s += u", ";
+      s += text(std::to_string(problems.kept[i].line));
+      s += u"行目 ";
+      s += text(problems.kept[i].what);
+    }
+    if (problems.total > 5) s += u", …";
+    s += u")";
+    status_details_ += u"\r\n読み取れなかった箇所: ";
+    status_details_ += text(std::to_string(problems.total));
+    status_details_ += u" 件\r\n";
+    for (const auto& p : problems.kept) {
+      status_details_ += text(std::to_string(p.line));
+      status_details_ += u"行目 ";
+      status_details_ += text(p.what);
+      status_details_ += u"\r\n";
+    }
   }
-  std::u16string s = u"読み取れなかった箇所: ";
-  s += text(std::to_string(problems.total));
-  s += u" 件 (";
-  for (std::size_t i = 0; i < problems.kept.size() && i < 5; ++i) {
-    if (i) s += u", ";
-    s += text(std::to_string(problems.kept[i].line));
-    s += u"行目 ";
-    s += text(problems.kept[i].what);
-  }
-  if (problems.total > 5) s += u", …";
-  s += u")";
   tk_.set_status(s);
 }
 
@@ -178,6 +174,7 @@ bool frm_packet_filter::render_log(const std::u16string& path) {
   BusyPointer pointer(tk_);
   // A pass that fails leaves the pages, the file and the buttons as they were.
   RenderState fresh;
+  const View view = selected_view();
   RenderResult r = render_log_pass(path, fresh);
   if (!r.ok) {
     std::u16string t = path;
@@ -190,11 +187,15 @@ bool frm_packet_filter::render_log(const std::u16string& path) {
     return false;
   }
   state_ = std::move(fresh);
+  rendered_ = true;
+  rendered_view_ = view;
+  search_.reset();
+  match_.reset();
   view_sub();
   tk_.show_progress(0, 0);
   tk_.set_enabled(command::kRunFilter, true);
   tk_.set_enabled(command::kSave, true);
-  report(r.problems);
+  report(r.problems, r.report, u"表示");
   return true;
 }
 
@@ -214,7 +215,7 @@ void frm_packet_filter::command2_click() {
   view_sub();
   if (r.ok) {
     tk_.message_box(target + u"を保存しました");
-    report(r.problems);
+    report(r.problems, r.report, u"書き出し");
   } else {
     std::u16string t = u"保存できませんでした。\r\n";
     t += text(r.path);

@@ -13,9 +13,12 @@
 //                        32-bit one (log/field_cursor.h)
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "filter/filter_settings.h"
+#include "render/page_search.h"
 #include "render/render_pass.h"
 #include "render/render_state.h"
 #include "torv_version.h"
@@ -51,6 +54,20 @@ class frm_packet_filter {
   void view_sub();
   void info(const std::u16string& f);
 
+  // The find bar: Ctrl+F opens it; Enter and F3 find the next match, Shift
+  // with them the previous one, across all pages of the view as shown.
+  void find_open();
+  void find_close();
+  void find_next(const std::u16string& pattern, bool ignore_ascii_case);
+  void find_previous(const std::u16string& pattern, bool ignore_ascii_case);
+  // Ctrl+E and the text pane's menu: every page of the view as shown, to
+  // the log's name with -VIEW where a save puts -filtered.
+  void export_view();
+  // What the last render or save did, with the reader's problems: the text
+  // of the status line's box.
+  const std::u16string& status_details() const { return status_details_; }
+  const PassReport& last_report() const { return report_; }
+
   const std::u16string& current_file() const { return current_file_; }
   const std::u16string& last_folder() const { return last_folder_; }
   const RenderState& render_state() const { return state_; }
@@ -64,7 +81,8 @@ class frm_packet_filter {
   void open_path(const std::u16string& path);
   FilterSettings settings() const;
   View selected_view() const;
-  void report(const ProblemLog& problems);
+  void report(const ProblemLog& problems, const PassReport& pass, std::u16string_view written_label);
+  void find_step(const std::u16string& pattern, bool ignore_ascii_case, bool forward);
   std::u16string info_path() const;
 
   Toolkit& tk_;
@@ -74,6 +92,12 @@ class frm_packet_filter {
   std::u16string last_folder_;
   RenderState state_;
   bool busy_ = false;
+  bool rendered_ = false;  // state_ holds the pages of a render of current_file_
+  View rendered_view_ = View::chat;
+  std::unique_ptr<PageSearch> search_;
+  std::optional<PageMatch> match_;
+  PassReport report_;
+  std::u16string status_details_;
 };
 
 }  // namespace torv

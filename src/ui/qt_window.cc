@@ -10,6 +10,10 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextCursor>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -22,6 +26,7 @@
 #include <map>
 
 #include "ui/form_layout.h"
+#include "ui/qt_find_bar.h"
 
 namespace torv {
 namespace {
@@ -159,9 +164,63 @@ void QtWindow::build() {
   connect(commands_[kVer], &QPushButton::clicked, this, [this] { logic_->command7_click(); });
   connect(commands_[kAll], &QPushButton::clicked, this, [this] { logic_->command8_click(); });
   for (auto* o : options_) connect(o, &QRadioButton::clicked, this, [this] { logic_->option1_click(); });
+  build_find_and_export();
 }
 
-void QtWindow::set_text(const std::u16string& text) { text1_->setPlainText(q(text)); }
+void QtWindow::build_find_and_export() {
+  find_bar_ = new QtFindBar(text1_->parentWidget());
+  const QRect pane = text1_->geometry();
+  const int height = find_bar_->sizeHint().height();
+  find_bar_->setGeometry(pane.x(), pane.y(), pane.width() - text1_->verticalScrollBar()->sizeHint().width(), height);
+  auto find = [this](bool forward) {
+    const std::u16string pattern = find_bar_->pattern().toStdU16String();
+    if (forward) logic_->find_next(pattern, find_bar_->ignores_case());
+    else logic_->find_previous(pattern, find_bar_->ignores_case());
+  };
+  find_bar_->on_find = find;
+  find_bar_->on_close = [this] { logic_->find_close(); };
+  auto shortcut = [this](QKeySequence keys, std::function<void()> act) {
+    auto* s = new QShortcut(keys, this);
+    s->setContext(Qt::WindowShortcut);
+    connect(s, &QShortcut::activated, this, std::move(act));
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { logic_->find_open(); });
+  shortcut(QKeySequence(Qt::Key_F3), [find] { find(true); });
+  shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [find] { find(false); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { logic_->export_view(); });
+  text1_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(text1_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    std::unique_ptr<QMenu> menu(text1_->createStandardContextMenu(at));
+    menu->addSeparator();
+    menu->addAction(QString::fromUtf16(u"検索…\tCtrl+F"), this, [this] { logic_->find_open(); });
+    menu->addAction(QString::fromUtf16(u"表示中のビューを保存\tCtrl+E"), this, [this] { logic_->export_view(); });
+    menu->exec(text1_->viewport()->mapToGlobal(at));
+  });
+}
+
+void QtWindow::show_find_bar(bool shown) {
+  if (shown) {
+    find_bar_->open();
+  } else {
+    find_bar_->hide();
+    text1_->setFocus();
+  }
+}
+
+void QtWindow::set_find_status(const std::u16string& text) { find_bar_->set_status(q(text)); }
+
+void QtWindow::select_text(std::size_t at, std::size_t length) {
+  QTextCursor c(text1_->document());
+  c.setPosition(document_position(shown_, at));
+  c.setPosition(document_position(shown_, at + length), QTextCursor::KeepAnchor);
+  text1_->setTextCursor(c);
+  text1_->ensureCursorVisible();
+}
+
+void QtWindow::set_text(const std::u16string& text) {
+  shown_ = text;
+  text1_->setPlainText(q(text));
+}
 
 void QtWindow::set_caption(int n, const std::u16string& caption) {
   commands_[static_cast<std::size_t>(n)]->setText(q(caption));

@@ -19,6 +19,10 @@ class QPushButton;
 class QRadioButton;
 
 namespace torv {
+class QtFindBar;
+}
+
+namespace torv {
 
 class QtWindow final : public QWidget, public Toolkit {
   Q_OBJECT
@@ -60,6 +64,10 @@ class QtWindow final : public QWidget, public Toolkit {
   void show_progress(std::uint64_t done, std::uint64_t total) override;
   void end_program() override;
   std::u16string decode_cp932(std::string_view bytes) override;
+  void show_find_bar(bool shown) override;
+  void set_find_status(const std::u16string& text) override;
+  void select_text(std::size_t at, std::size_t length) override;
+  QtFindBar* find_bar() const { return find_bar_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -67,6 +75,7 @@ class QtWindow final : public QWidget, public Toolkit {
 
  private:
   void build();
+  void build_find_and_export();
   void place(QWidget* w, int left, int top, int width, int height);
 
   std::unique_ptr<frm_packet_filter> logic_;
@@ -76,6 +85,8 @@ class QtWindow final : public QWidget, public Toolkit {
   std::array<QRadioButton*, 4> options_{};
   QPlainTextEdit* text1_ = nullptr;
   QLabel* status_ = nullptr;
+  QtFindBar* find_bar_ = nullptr;
+  std::u16string shown_;  // the text Text1 was given
   QProgressBar* progress_ = nullptr;
   bool busy_cursor_ = false;
   double dpi_ = 96.0;

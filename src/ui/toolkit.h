@@ -54,6 +54,14 @@ struct Toolkit {
   virtual void end_program() = 0;
   // Text of a file that is not UTF-8, read as Shift-JIS (CP932).
   virtual std::u16string decode_cp932(std::string_view bytes) = 0;
+
+  // The find bar over the text pane: shown with its field focused, or hidden.
+  virtual void show_find_bar(bool shown) = 0;
+  // What the find bar says beside its field ("3 / 12", or that nothing was found).
+  virtual void set_find_status(const std::u16string& text) = 0;
+  // Selects code units [at, at + length) of the text Text1 was given and
+  // scrolls them into view.
+  virtual void select_text(std::size_t at, std::size_t length) = 0;
 };
 
 }  // namespace torv

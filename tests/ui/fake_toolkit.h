@@ -61,6 +61,17 @@ struct FakeToolkit final : Toolkit {
   void show_progress(std::uint64_t, std::uint64_t) override {}
   void end_program() override { ended = true; }
   std::u16string decode_cp932(std::string_view b) override { return std::u16string(b.begin(), b.end()); }
+  bool find_bar = false;
+  std::u16string find_status;
+  std::size_t selected_at = 0, selected_length = 0;
+  void show_find_bar(bool shown) override { find_bar = shown; }
+  void set_find_status(const std::u16string& t) override { find_status = t; }
+  void select_text(std::size_t at, std::size_t length) override {
+    selected_at = at;
+    selected_length = length;
+  }
+  // The text that is selected, as the pane shows it.
+  std::u16string selection() const { return text.substr(selected_at, selected_length); }
 };
 
 }  // namespace torv::test

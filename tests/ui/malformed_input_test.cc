@@ -135,12 +135,18 @@ TEST(MalformedInputTest, Window) {
     w.load();
     tk.dialog_answers.push_back(text_from_utf8(dir.path("in.log")));
     w.command4_click();
-    EXPECT_EQ(tk.status, status_line(r.problems));
+    // The problems follow the summary of what the filter did.
+    auto problems_part = [&tk] {
+      auto at = tk.status.find(u"　");
+      return at == std::u16string::npos ? std::u16string() : tk.status.substr(at + 1);
+    };
+    EXPECT_TRUE(tk.status.starts_with(u"削除 "));
+    EXPECT_EQ(problems_part(), status_line(r.problems));
     tk.status.clear();
     w.command2_click();
     ASSERT_EQ(tk.messages.size(), 1u);
     EXPECT_EQ(tk.messages[0], text_from_utf8(dir.path("in-filtered.log")) + u"を保存しました");
-    EXPECT_EQ(tk.status, status_line(r.problems));
+    EXPECT_EQ(problems_part(), status_line(r.problems));
     EXPECT_EQ(read_file(dir.path("in-filtered.log")), r.saved);
   }
 }
