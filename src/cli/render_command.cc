@@ -79,7 +79,7 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
     ProgressLine progress(!options.quiet && progress_wanted(), 1);
     r = render_log(log, text_from_utf8(log), view, settings, st,
                    [&](std::uint64_t done, std::uint64_t total) { progress.update(0, done, total); },
-                   options.max_line);
+                   options.max_line, {}, options.report || options.json.has_value());
   }
   if (!r.ok) {
     file.ok = false;

@@ -43,14 +43,18 @@ Outcome save_one(const std::string& log, const std::string& target, bool target_
   if (!source) return failed(error);
   // As the window's save right after a render pass of the same file.
   // myname only matters to the save while the own-name box is off, so the
-  // extra pass that finds it is skipped otherwise. Both passes read the one
-  // source, so a stream is read from its copy twice.
+  // extra pass that finds it is skipped otherwise (the report counts the own
+  // name left, so it needs it whatever the box says). Both passes read the
+  // one source, so a stream is read from its copy twice.
+  const bool reporting = options.report || options.json;
   OwnCharacter own;
-  if (settings.off(box::kOwnName)) own = own_character_after_pass(*source, &error, stretches, options.max_line);
+  if (settings.off(box::kOwnName) || reporting) {
+    own = own_character_after_pass(*source, &error, stretches, options.max_line);
+  }
   if (!error.empty()) return failed(error);
   auto step = [&](std::uint64_t done, std::uint64_t total) { progress.update(part, done, total); };
   SaveResult r =
-      save_filtered(*source, target, settings, own, create_output_file, stretches, options.max_line, step);
+      save_filtered(*source, target, settings, own, create_output_file, stretches, options.max_line, step, reporting);
   o.file.ok = r.ok;
   if (!r.ok) {
     o.failed_path = r.path;

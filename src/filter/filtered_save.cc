@@ -16,8 +16,11 @@ namespace {
 // packet 511 first set the own character. Ends early when watch says stop.
 void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& settings, OwnCharacter& own,
                     const LogStreamState& state, Stretch* stretch = nullptr, const SaveProgress& progress = {},
-                    PassReport* report = nullptr, const StretchOptions* watch = nullptr) {
+                    PassReport* report = nullptr, const StretchOptions* watch = nullptr,
+                    bool count_own_name_left = false) {
   FieldCursor cursor;
+  PacketTally tally;
+  tally.count_own_name_left = count_own_name_left;
   std::uint64_t packets = 0;
   // Lines the filter cannot change are copied whole; without a writer only
   // packet 511 matters.
@@ -25,6 +28,10 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
   if (!writer) {
     untouched = IdSet::all();
     untouched.remove(packet_id::kOwnCharacter);
+  }
+  // The texts where the own name is looked for must be read.
+  if (report && count_own_name_left) {
+    read_own_name_texts(untouched);
   }
   while (!reader.input_ended()) {
     if ((++packets & 0x3FFF) == 0) {
@@ -43,11 +50,12 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
     const bool read = reader.next_packet(cursor.pa);
     const bool own_packet = is_own_character_packet(cursor.pa);
     if (writer) {
-      filter_touched(untouched, cursor, settings, reader.server_port(), own);
+      filter_touched(untouched, cursor, settings, reader.server_port(), own, report ? &tally : nullptr);
       const bool kept = !cursor.pa.empty();
       const bool written = writer->write_packet(cursor.pa);
       if (report && read) {
         ++report->packets_read;
+        if (written || !kept) tally.add_to(*report);
         if (written) ++report->packets_written;
         else if (kept) ++report->left_out;
       }
@@ -58,14 +66,14 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
     stretch->own_set |= own_packet;
     note_own_free(*stretch, reader, state, writer ? writer->bytes_out() : 0);
   }
-  if (report) report->lines_passed_over += state.lines_passed_over;
+  if (report && !stretch) report->lines_passed_over += state.lines_passed_over;
 }
 
 // One stretch of the file filtered into memory; with no settings it only
 // follows the own character.
 Stretch read_stretch(const LogSource& source, const FilterSettings* settings, std::size_t max_line_bytes,
                      std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
-                     Stretch&& spare) {
+                     Stretch&& spare, bool count_own_name_left = false) {
   Stretch out = reuse(std::move(spare));
   out.own = own_in;
   StretchScratch& scratch = open_stretch(source, start, stop, ends, max_line_bytes);
@@ -76,7 +84,8 @@ Stretch read_stretch(const LogSource& source, const FilterSettings* settings, st
   StringOutputFile memory(out.output);
   writer.open_output(&memory);
   const FilterSettings keep_all;
-  filter_packets(reader, settings ? &writer : nullptr, settings ? *settings : keep_all, out.own, state, &out);
+  filter_packets(reader, settings ? &writer : nullptr, settings ? *settings : keep_all, out.own, state, &out, {},
+                 settings ? &out.report : nullptr, nullptr, count_own_name_left);
   writer.close_output();
   finish_stretch(out, reader, state);
   return out;
@@ -86,7 +95,7 @@ Stretch read_stretch(const LogSource& source, const FilterSettings* settings, st
 
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches,
-                         std::size_t max_line_bytes, const SaveProgress& progress) {
+                         std::size_t max_line_bytes, const SaveProgress& progress, bool count_own_name_left) {
   SaveResult result;
   if (auto why = target_refusal(source, target); !why.empty()) {
     result.path = target;
@@ -100,12 +109,12 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
     result.reason = error;
     return result;
   }
-  return save_filtered(*log, target, settings, own, create, stretches, max_line_bytes, progress);
+  return save_filtered(*log, target, settings, own, create, stretches, max_line_bytes, progress, count_own_name_left);
 }
 
 SaveResult save_filtered(const LogSource& log, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches,
-                         std::size_t max_line_bytes, const SaveProgress& progress) {
+                         std::size_t max_line_bytes, const SaveProgress& progress, bool count_own_name_left) {
   SaveResult result;
   const std::string& source = log.name();
   if (auto why = target_refusal(source, target); !why.empty()) {
@@ -128,7 +137,8 @@ SaveResult save_filtered(const LogSource& log, const std::string& target, const 
   std::uint64_t size = 0;
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
                   Stretch&& spare) {
-    return read_stretch(log, &settings, max_line_bytes, start, stop, ends, own_in, std::move(spare));
+    return read_stretch(log, &settings, max_line_bytes, start, stop, ends, own_in, std::move(spare),
+                        count_own_name_left);
   };
   auto sink = [&](const Stretch& s) {
     if (progress) progress(s.end, size);
@@ -136,12 +146,14 @@ SaveResult save_filtered(const LogSource& log, const std::string& target, const 
     return written && !stretches.stopped();
   };
   size = log.size();
-  StretchPassResult pass = run_in_stretches(log, own, settings.off(box::kOwnName), read, sink, stretches, split);
+  StretchPassResult pass = run_in_stretches(log, own, settings.off(box::kOwnName) || count_own_name_left, read, sink,
+                                            stretches, split);
   if (split) {
     read_ok = pass.ok || !written;
     read_error = pass.error;
     own_after = pass.own;
     result.problems = std::move(pass.problems);
+    result.report = pass.report;
   } else {
     LogStreamState state;
     LogReader reader(state);
@@ -149,7 +161,8 @@ SaveResult save_filtered(const LogSource& log, const std::string& target, const 
     reader.open_input(log);
     LogWriter writer(state);
     writer.open_output(file);
-    filter_packets(reader, &writer, settings, own_after, state, nullptr, progress, &result.report, &stretches);
+    filter_packets(reader, &writer, settings, own_after, state, nullptr, progress, &result.report, &stretches,
+                   count_own_name_left);
     written = writer.close_output();
     if (reader.read_failed()) {
       read_ok = false;

@@ -32,19 +32,21 @@ using SaveProgress = PassProgress;
 // myname in and out, as the filter leaves them.
 // Large files are read in stretches on several threads (see stretch_pass.h).
 // stretches.stop ends the save early, leaving the target as it was.
+// result.report counts what the save did; the own name left in the texts
+// only with count_own_name_left, which costs reading every message.
 // Every reader of the pass reads the one open source; a source that shrank
 // or was replaced under its name while it was read fails the save.
 SaveResult save_filtered(const LogSource& source, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create = create_output_file,
                          const StretchOptions& stretches = {},
                          std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes,
-                         const SaveProgress& progress = {});
+                         const SaveProgress& progress = {}, bool count_own_name_left = false);
 // Opens the source by name first.
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create = create_output_file,
                          const StretchOptions& stretches = {},
                          std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes,
-                         const SaveProgress& progress = {});
+                         const SaveProgress& progress = {}, bool count_own_name_left = false);
 
 // What a render pass over the whole file leaves in myid and myname: the last
 // packet 511 that survives the filter, or 0 and "不明".

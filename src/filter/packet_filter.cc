@@ -36,6 +36,38 @@ std::u16string_view placeholder(std::int16_t packet, Field f) {
   }
 }
 
+// What kind of personal data that placeholder stands for.
+Replacement replacement_kind(std::int16_t packet, Field f) {
+  switch (f) {
+    case Field::title: return Replacement::title;
+    case Field::body: return Replacement::body;
+    case Field::text: return Replacement::emptied;
+    default: break;
+  }
+  switch (packet) {
+    case id::kRingName: return Replacement::ring_name;
+    case id::kFlyingCastle: return Replacement::castle_name;
+    case id::kFlyingGarden: return Replacement::garden_name;
+    case id::kGolem:
+    case id::kGolemCatalogue: return Replacement::golem;
+    default: return Replacement::char_name;
+  }
+}
+
+Category category_of(int box) {
+  switch (box) {
+    case box::kOpen: return Category::open;
+    case box::kPartner: return Category::partner;
+    case box::kParty: return Category::party;
+    case box::kRing: return Category::ring;
+    case box::kWhisper: return Category::whisper;
+    case box::kChatRoom: return Category::room;
+    case box::kJob: return Category::job;
+    case box::kShout: return Category::shout;
+    default: return Category::placed;
+  }
+}
+
 // Packets whose string fields privacy replaces, every one.
 bool masked_whole(std::int16_t packet) {
   switch (packet) {
@@ -60,20 +92,25 @@ bool masked_whole(std::int16_t packet) {
 
 class Pass {
  public:
-  Pass(FieldCursor& c, const FilterSettings& s, std::int16_t port, OwnCharacter& own)
-      : c_(c), s_(s), port_(port), own_(own) {}
+  Pass(FieldCursor& c, const FilterSettings& s, std::int16_t port, OwnCharacter& own, PacketTally* tally)
+      : c_(c), s_(s), port_(port), own_(own), tally_(tally) {}
 
   void run();
 
  private:
   bool privacy_off() const { return s_.off(box::kPrivacy); }
-  void remove() { c_.pa.clear(); }
-  void rewrite(std::int32_t p, std::u16string_view value) {
+  void remove(int box) {
+    c_.pa.clear();
+    if (tally_) tally_->removed = category_of(box);
+  }
+  // kind none: the own name inside a message.
+  void rewrite(std::int32_t p, std::u16string_view value, std::optional<Replacement> kind) {
     rewrite_string_field(c_.pa, p, value, c_.after_replace);
+    if (tally_) tally_->rewrite(p, kind);
   }
   // Rewrites the string at po and goes on behind it.
-  void rewrite_next(std::u16string_view value) {
-    rewrite(c_.po, value);
+  void rewrite_next(std::u16string_view value, Replacement kind) {
+    rewrite(c_.po, value, kind);
     c_.po = c_.after_replace;
   }
   // Rewrites the string at p: the placeholder in place of the name that
@@ -82,7 +119,7 @@ class Pass {
   void mask_name_before(std::int32_t p, const std::u16string& text, std::size_t k) {
     std::u16string t(kCharName);
     t += std::u16string_view(text).substr(k - 1);
-    rewrite(p, t);
+    rewrite(p, t, Replacement::char_name);
   }
   // Chat of a category: gone while its box is off, the name masked while
   // privacy is off.
@@ -98,15 +135,16 @@ class Pass {
   const FilterSettings& s_;
   std::int16_t port_;
   OwnCharacter& own_;
+  PacketTally* tally_;
 };
 
 void Pass::chat(std::int16_t packet, int category) {
-  if (s_.off(category)) return remove();
+  if (s_.off(category)) return remove(category);
   if (!privacy_off()) return;
   walk_fields(packet, c_, [&](Field f) {
     if (f != Field::name) return;
     std::int32_t p = c_.po;
-    if (!c_.get_str().empty()) rewrite(p, kCharName);
+    if (!c_.get_str().empty()) rewrite(p, kCharName, Replacement::char_name);
   });
 }
 
@@ -116,8 +154,8 @@ void Pass::login(std::int16_t packet) {
   walk_fields(packet, c_, [&](Field f) {
     // The password is a credential: it never leaves in the clear, whatever
     // the privacy box says.
-    if (f == Field::password) rewrite_next(u"password");
-    else if (privacy_off()) rewrite_next(u"1234");
+    if (f == Field::password) rewrite_next(u"password", Replacement::password);
+    else if (privacy_off()) rewrite_next(u"1234", Replacement::account);
   });
 }
 
@@ -126,7 +164,7 @@ void Pass::own_character() {
               FieldVisitor{[&](Field) {
                              std::int32_t p = c_.po;
                              own_.myname = c_.get_str();
-                             if (privacy_off()) rewrite(p, kOwnName);
+                             if (privacy_off()) rewrite(p, kOwnName, Replacement::own_name);
                            },
                            [&](Field f, std::int32_t v) {
                              if (f == Field::own_id) own_.myid = v;
@@ -140,7 +178,7 @@ bool Pass::mask_own_name(std::int32_t p, const std::u16string& message) {
   std::u16string masked = message.substr(0, k - 1);
   masked += kOwnName;
   masked += message.substr(k - 1 + own_.myname.size());
-  rewrite(p, masked);
+  rewrite(p, masked, std::nullopt);
   return true;
 }
 
@@ -166,7 +204,7 @@ void Pass::open_chat() {
     int b = box::kPlaced;
     if (speaker_id::is_character(speaker)) b = box::kOpen;
     else if (speaker_id::is_partner(speaker)) b = box::kPartner;
-    if (s_.off(b)) remove();
+    if (s_.off(b)) remove(b);
   };
   walk_fields(id::kOpenChatReceived, c_, FieldVisitor{message_field, [&](Field, std::int32_t v) { speaker = v; }});
 }
@@ -174,7 +212,7 @@ void Pass::open_chat() {
 bool Pass::stage_privacy(std::int16_t packet) {
   if (!privacy_off()) return false;
   if (masked_whole(packet)) {
-    walk_fields(packet, c_, [&](Field f) { rewrite_next(placeholder(packet, f)); });
+    walk_fields(packet, c_, [&](Field f) { rewrite_next(placeholder(packet, f), replacement_kind(packet, f)); });
     return true;
   }
   switch (packet) {
@@ -183,6 +221,7 @@ bool Pass::stage_privacy(std::int16_t packet) {
       walk_fields(packet, c_, [&](Field, std::int32_t) {
         constexpr std::int32_t kLongChars = 8;  // the long just read
         c_.pa = replace_long_field(c_.pa, c_.po - kLongChars, 1234, c_.after_replace);
+        if (tally_) tally_->rewrite(c_.po - kLongChars, Replacement::account);
         c_.po = c_.after_replace;
       });
       return true;
@@ -192,14 +231,16 @@ bool Pass::stage_privacy(std::int16_t packet) {
       c_.begin();
       std::size_t i = 0;
       walk_fields(packet, c_, [&](Field) {
-        if (!empty[i++]) rewrite_next(kCharName);
+        if (!empty[i++]) rewrite_next(kCharName, Replacement::char_name);
       });
       return true;
     }
     case id::kOtherCharacter: {
       std::int32_t character = 0;
       walk_fields(packet, c_, FieldVisitor{[&](Field) {
-                                             if (speaker_id::is_character(character)) rewrite_next(kOtherName);
+                                             if (speaker_id::is_character(character)) {
+                                               rewrite_next(kOtherName, Replacement::other_name);
+                                             }
                                            },
                                            [&](Field, std::int32_t v) { character = v; }});
       return true;
@@ -208,7 +249,7 @@ bool Pass::stage_privacy(std::int16_t packet) {
     case id::kSignboardAlt:
       walk_fields(packet, c_, [&](Field) {
         std::int32_t p = c_.po;
-        if (!c_.get_str().empty()) rewrite(p, u"（看板）");
+        if (!c_.get_str().empty()) rewrite(p, u"（看板）", Replacement::signboard);
       });
       return true;
     case id::kChoiceOffered:
@@ -250,10 +291,10 @@ void Pass::run() {
     case id::kShoutReceived: return chat(packet, box::kShout);
     case id::kJobChatReceived: return chat(packet, box::kJob);
     case id::kJobChatSent:
-      if (s_.off(box::kJob)) remove();
+      if (s_.off(box::kJob)) remove(box::kJob);
       return;
     case id::kOpenChatSent:
-      if (s_.off(box::kOpen)) remove();
+      if (s_.off(box::kOpen)) remove(box::kOpen);
       return;
     case id::kSystemMessage00BF: return;
     case id::kOwnCharacter: return own_character();
@@ -277,11 +318,32 @@ void Pass::run() {
   stage_privacy(packet);
 }
 
+// Occurrences of the own name as received in the texts of the filtered
+// packet that the name-in-text view searches.
+std::uint64_t own_name_left(const std::string& pa, std::u16string_view myname) {
+  if (myname.empty() || pa.size() < 4) return 0;
+  FieldCursor c;
+  c.pa = pa;
+  const std::int16_t packet = c.begin();
+  if (packet != id::kOpenChatReceived && packet != id::kSystemMessage03ED && packet != id::kEventDialogue) return 0;
+  std::uint64_t n = 0;
+  walk_fields(packet, c, [&](Field f) {
+    if (f != Field::message && f != Field::line) return;
+    const std::u16string text = c.get_str();
+    for (auto k = text.find(myname); k != std::u16string::npos; k = text.find(myname, k + myname.size())) ++n;
+  });
+  return n;
+}
+
 }  // namespace
 
 const std::string& filter(FieldCursor& cursor, const FilterSettings& settings, std::int16_t server_port,
-                          OwnCharacter& own) {
-  Pass(cursor, settings, server_port, own).run();
+                          OwnCharacter& own, PacketTally* tally) {
+  if (tally) tally->clear();
+  Pass(cursor, settings, server_port, own, tally).run();
+  if (tally && tally->count_own_name_left && !cursor.pa.empty()) {
+    tally->own_name_left = own_name_left(cursor.pa, own.myname);
+  }
   return cursor.pa;
 }
 

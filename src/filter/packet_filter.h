@@ -7,6 +7,7 @@
 #include <string>
 
 #include "filter/filter_settings.h"
+#include "filter/pass_report.h"
 #include "log/field_cursor.h"
 #include "log/hex.h"
 #include "log/packet_ids.h"
@@ -22,9 +23,11 @@ struct OwnCharacter {
 
 // Works on cursor.pa in place and returns it: unchanged, rewritten, or empty
 // for a packet to remove. server_port is that of the line that completed the
-// packet.
+// packet. With a tally, says what it removed and rewrote, and how often the
+// own name as received still stands in the texts the name-in-text view
+// searches.
 const std::string& filter(FieldCursor& cursor, const FilterSettings& settings, std::int16_t server_port,
-                          OwnCharacter& own);
+                          OwnCharacter& own, PacketTally* tally = nullptr);
 
 // True for a packet text of packet 511, the one that sets the own character.
 inline bool is_own_character_packet(std::string_view pa) {

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace torv {
 
@@ -86,6 +88,49 @@ struct PassReport {
     return d;
   }
   bool operator==(const PassReport&) const = default;
+};
+
+// What the filter did to one packet, held until the pass knows whether the
+// packet stands in the output. A field rewritten twice counts once, under
+// the rewrite that stands.
+struct PacketTally {
+  std::optional<Category> removed;
+  struct Rewrite {
+    std::int32_t at;  // where the field starts
+    std::optional<Replacement> kind;  // none: the own name inside a message
+  };
+  std::vector<Rewrite> rewrites;
+  // Looking for the own name left takes decoding every message, so a pass
+  // does it only when asked.
+  bool count_own_name_left = false;
+  std::uint64_t own_name_left = 0;
+
+  void clear() {
+    removed.reset();
+    rewrites.clear();
+    own_name_left = 0;
+  }
+  void rewrite(std::int32_t at, std::optional<Replacement> kind) {
+    for (auto& r : rewrites) {
+      if (r.at == at) {
+        r.kind = kind;
+        return;
+      }
+    }
+    rewrites.push_back({at, kind});
+  }
+  // The packet removed, or standing in the output: what it counts for.
+  void add_to(PassReport& report) const {
+    if (removed) {
+      ++report.removed_of(*removed);
+      return;
+    }
+    for (const auto& r : rewrites) {
+      if (r.kind) ++report.replaced_of(*r.kind);
+      else ++report.own_name_replaced;
+    }
+    report.own_name_left += own_name_left;
+  }
 };
 
 }  // namespace torv

@@ -158,6 +158,7 @@ std::optional<Stretch> Pass::with_own(Stretch s, std::uint64_t at, const OwnChar
     head.problems.kept.push_back(std::move(s.problems.kept[i]));
   }
   head.problems.total += s.problems.total - free.problems_total;
+  head.report += s.report.since(free.report);
   head.end = s.end;
   head.at_eof = s.at_eof;
   head.lines = s.lines;
@@ -201,6 +202,7 @@ StretchPassResult Pass::stitch(const OwnCharacter& own_in, const StretchSink& si
       return result;
     }
     result.problems.append(s.problems, lines);
+    result.report += s.report;
     lines += s.lines;
     if (s.own_set) {
       result.own = s.own;
@@ -230,8 +232,10 @@ StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::
 
 void note_own_free(Stretch& s, const LogReader& reader, const LogStreamState& state, std::uint64_t output_bytes) {
   if (!s.own_set || s.own_free || !state.hex_empty()) return;
+  PassReport so_far = s.report;
+  so_far.lines_passed_over = state.lines_passed_over;
   s.own_free = Stretch::OwnFree{reader.position(), output_bytes, s.text.size(), reader.lines_read(),
-                                state.problems.total, state.problems.kept.size()};
+                                state.problems.total, state.problems.kept.size(), so_far};
 }
 
 void finish_stretch(Stretch& s, LogReader& reader, LogStreamState& state) {
@@ -243,6 +247,7 @@ void finish_stretch(Stretch& s, LogReader& reader, LogStreamState& state) {
   s.at_eof = !reader.ended_at_stop();
   s.lines = reader.lines_read();
   s.problems = std::move(state.problems);
+  s.report.lines_passed_over = state.lines_passed_over;
   reader.close_input();
 }
 

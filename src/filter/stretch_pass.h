@@ -22,6 +22,7 @@
 #include <string>
 
 #include "filter/packet_filter.h"
+#include "filter/pass_report.h"
 #include "log/log_stream.h"
 
 namespace torv {
@@ -54,6 +55,7 @@ struct Stretch {
   std::u16string text;  // text that output refers to in order, if any
   OwnCharacter own;  // as the stretch left it
   bool own_set = false;  // a packet 511 set it
+  PassReport report;  // what the stretch's reading counted
 
   // The first line start behind the first packet 511: from there on the
   // output no longer depends on the own character the stretch began with.
@@ -64,6 +66,7 @@ struct Stretch {
     std::uint64_t lines = 0;
     std::uint64_t problems_total = 0;
     std::size_t problems_kept = 0;
+    PassReport report;
   };
   std::optional<OwnFree> own_free;
 };
@@ -91,6 +94,7 @@ struct StretchPassResult {
   std::string error;
   ProblemLog problems;
   OwnCharacter own;
+  PassReport report;  // of the accepted stretches only
 };
 
 // Threads a pass uses when StretchOptions does not say: one per processor the

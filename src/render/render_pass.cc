@@ -59,6 +59,17 @@ T take(const char*& p) {
 // The save cannot frame it either; the views show what the saved file holds.
 bool too_long(const std::string& pa) { return LogWriter::framed_bytes(pa) > LogWriter::kMaxPacketBytes; }
 
+// A packet read, as the filter left it: kept, removed, or left out as too long.
+void count(PassReport& report, const PacketTally& tally, const std::string& pa) {
+  ++report.packets_read;
+  if (!pa.empty() && too_long(pa)) {
+    ++report.left_out;
+    return;
+  }
+  if (!pa.empty()) ++report.packets_written;
+  tally.add_to(report);
+}
+
 void record_too_long(LogStreamState& state, const std::string& pa) {
   state.record(state.line_number, LogWriter::too_long_problem(pa));
 }
@@ -113,7 +124,7 @@ void put_fragment(Stretch& s, std::size_t units, const std::vector<HoleChat::Hol
 
 Stretch read_stretch(const LogSource& source, View view, const FilterSettings& settings, std::size_t max_line_bytes,
                      std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
-                     Stretch&& spare) {
+                     Stretch&& spare, bool count_own_name_left) {
   Stretch out = reuse(std::move(spare));
   out.own = own_in;
   StretchScratch& scratch = open_stretch(source, start, stop, ends, max_line_bytes);
@@ -125,12 +136,16 @@ Stretch read_stretch(const LogSource& source, View view, const FilterSettings& s
     if (view == View::chat) out.text.reserve(static_cast<std::size_t>(stop - start) / 2);
   }
   FieldCursor c;
-  const IdSet untouched = untouched_ids(settings);
+  IdSet untouched = untouched_ids(settings);
+  if (count_own_name_left) read_own_name_texts(untouched);
   HoleChat chat;
+  PacketTally tally;
+  tally.count_own_name_left = count_own_name_left;
   while (!reader.input_ended()) {
-    reader.next_packet(c.pa);
+    const bool read = reader.next_packet(c.pa);
     const bool own_packet = is_own_character_packet(c.pa);
-    filter_touched(untouched, c, settings, reader.server_port(), out.own);
+    filter_touched(untouched, c, settings, reader.server_port(), out.own, &tally);
+    if (read) count(out.report, tally, c.pa);
     if (own_packet) {
       out.own_set = true;
       out.output.push_back('O');
@@ -265,19 +280,19 @@ class Renderer {
 
 RenderResult render_log(const std::string& path, std::u16string_view header, View view,
                         const FilterSettings& settings, RenderState& st, const RenderProgress& progress,
-                        std::size_t max_line_bytes, const StretchOptions& stretches) {
+                        std::size_t max_line_bytes, const StretchOptions& stretches, bool count_own_name_left) {
   RenderResult failed;
   auto source = open_log_source(path, &failed.reason);
   if (!source) {
     reset(st);
     return failed;
   }
-  return render_log(*source, header, view, settings, st, progress, max_line_bytes, stretches);
+  return render_log(*source, header, view, settings, st, progress, max_line_bytes, stretches, count_own_name_left);
 }
 
 RenderResult render_log(const LogSource& source, std::u16string_view header, View view,
                         const FilterSettings& settings, RenderState& st, const RenderProgress& progress,
-                        std::size_t max_line_bytes, const StretchOptions& stretches) {
+                        std::size_t max_line_bytes, const StretchOptions& stretches, bool count_own_name_left) {
   RenderResult result;
   reset(st);
   Renderer renderer(view, st, page_header(header));
@@ -293,33 +308,39 @@ RenderResult render_log(const LogSource& source, std::u16string_view header, Vie
   bool split = false;
   auto read = [&](std::uint64_t start, std::uint64_t stop, LineEnds ends, const OwnCharacter& own_in,
                   Stretch&& spare) {
-    return read_stretch(source, view, settings, max_line_bytes, start, stop, ends, own_in, std::move(spare));
+    return read_stretch(source, view, settings, max_line_bytes, start, stop, ends, own_in, std::move(spare),
+                        count_own_name_left);
   };
   auto sink = [&](const Stretch& s) {
     renderer.show_records(s);
     if (progress) progress(std::min(s.end, size), size);
     return !stretches.stopped();
   };
-  StretchPassResult pass = run_in_stretches(source, st.own, settings.off(box::kOwnName), read, sink, stretches, split);
+  StretchPassResult pass = run_in_stretches(source, st.own, settings.off(box::kOwnName) || count_own_name_left, read,
+                                            sink, stretches, split);
   if (split) {
     reader.close_input();
     result.ok = pass.ok && !stretches.stopped() && source.unchanged(&result.reason);
     if (!pass.ok || stretches.stopped()) result.reason = stretches.stopped() ? kStopped : pass.error;
     result.problems = std::move(pass.problems);
     result.kept = renderer.kept();
+    result.report = pass.report;
     st.own = pass.own;
     return result;
   }
 
   FieldCursor& c = st.cursor;
-  const IdSet untouched = untouched_ids(settings);
+  IdSet untouched = untouched_ids(settings);
+  if (count_own_name_left) read_own_name_texts(untouched);
   std::uint64_t packets = 0;
   PassReport& report = result.report;
+  PacketTally tally;
+  tally.count_own_name_left = count_own_name_left;
   while (!reader.input_ended()) {
     renderer.page_check();
     const bool read = reader.next_packet(c.pa);
-    report.packets_read += read;
-    filter_touched(untouched, c, settings, reader.server_port(), st.own);
+    filter_touched(untouched, c, settings, reader.server_port(), st.own, &tally);
+    if (read) count(report, tally, c.pa);
     if ((++packets & 0x3FFF) == 0) {
       if (progress) progress(reader.bytes_consumed(), size);
       if (stretches.stopped()) break;
@@ -327,13 +348,11 @@ RenderResult render_log(const LogSource& source, std::u16string_view header, Vie
     if (c.pa.empty()) continue;
     if (too_long(c.pa)) {
       record_too_long(state, c.pa);
-      report.left_out += read;
       continue;
     }
     renderer.show(reader.server_port());
   }
   result.kept = renderer.kept();
-  report.packets_written = result.kept;
   report.lines_passed_over = state.lines_passed_over;
   result.ok = !reader.read_failed() && !stretches.stopped() && source.unchanged(&result.reason);
   if (reader.read_failed() || stretches.stopped()) result.reason = stretches.stopped() ? kStopped : reader.read_error_text();

@@ -201,7 +201,8 @@ bool frm_packet_filter::render_log(const std::u16string& path) {
 
 RenderResult frm_packet_filter::render_log_pass(const std::u16string& path, RenderState& st) {
   return torv::render_log(path_bytes(path), path, selected_view(), settings(), st,
-                          [this](std::uint64_t done, std::uint64_t total) { tk_.show_progress(done, total); });
+                          [this](std::uint64_t done, std::uint64_t total) { tk_.show_progress(done, total); },
+                          LogReader::kDefaultMaxLineBytes, {}, true);
 }
 
 void frm_packet_filter::command2_click() {
@@ -211,7 +212,8 @@ void frm_packet_filter::command2_click() {
   BusyPointer pointer(tk_);
   tk_.set_text(u"保存中・・・お待ちください");
   tk_.process_events();
-  SaveResult r = save_filtered(path_bytes(current_file_), path_bytes(target), settings(), state_.own);
+  SaveResult r = save_filtered(path_bytes(current_file_), path_bytes(target), settings(), state_.own,
+                               create_output_file, {}, LogReader::kDefaultMaxLineBytes, {}, true);
   view_sub();
   if (r.ok) {
     tk_.message_box(target + u"を保存しました");

@@ -89,14 +89,16 @@ TEST(PassReportTest, CountsEqualTheGeneratorsTally) {
       o.threads = threads;
       o.region_bytes = 2048;
       std::string error;
-      OwnCharacter own = s.off(box::kOwnName) ? own_character_after_pass(dir.path("in.log"), &error, o) : OwnCharacter{};
-      SaveResult saved = save_filtered(dir.path("in.log"), dir.path("out.log"), s, own, create_output_file, o);
+      OwnCharacter own = own_character_after_pass(dir.path("in.log"), &error, o);
+      SaveResult saved = save_filtered(dir.path("in.log"), dir.path("out.log"), s, own, create_output_file, o,
+                                       LogReader::kDefaultMaxLineBytes, {}, true);
       ASSERT_TRUE(saved.ok) << saved.reason;
       EXPECT_EQ(describe(saved.report), describe(for_save));
 
       const View view = static_cast<View>(c.seed % 4);
       RenderState st;
-      RenderResult rendered = render_log(dir.path("in.log"), u"h", view, s, st, {}, LogReader::kDefaultMaxLineBytes, o);
+      RenderResult rendered =
+          render_log(dir.path("in.log"), u"h", view, s, st, {}, LogReader::kDefaultMaxLineBytes, o, true);
       ASSERT_TRUE(rendered.ok);
       EXPECT_EQ(describe(rendered.report), describe(for_render));
     }

@@ -24,19 +24,22 @@ struct Saved {
   std::vector<std::pair<std::uint64_t, std::string>> problems;
   std::uint64_t problem_total = 0;
   OwnCharacter own;
+  PassReport report;
 };
 
 Saved save(const TempDir& dir, const LogSource& in, const FilterSettings& s, const OwnCharacter& own_in,
-           const StretchOptions& o) {
+           const StretchOptions& o, bool own_left = false) {
   std::string target = dir.path(o.threads == 1 ? "one.log" : "split.log");
   std::remove(target.c_str());
   Saved out;
   out.own = own_in;
-  SaveResult r = save_filtered(in, target, s, out.own, create_output_file, o);
+  SaveResult r = save_filtered(in, target, s, out.own, create_output_file, o, LogReader::kDefaultMaxLineBytes, {},
+                               own_left);
   out.ok = r.ok;
   out.bytes = read_file(target);
   for (const auto& p : r.problems.kept) out.problems.emplace_back(p.line, p.what);
   out.problem_total = r.problems.total;
+  out.report = r.report;
   return out;
 }
 
@@ -96,14 +99,17 @@ TEST(StretchPassTest, SplitSaveEqualsOnePass) {
     const Round r = make_round(round, rng, 300);
     const MemorySource in(r.log);
 
-    const Saved one = save(dir, in, r.settings, r.own_in, StretchOptions{1, r.split.region_bytes});
-    const Saved many = save(dir, in, r.settings, r.own_in, r.split);
+    // Counting the own name left makes the own character matter to every stretch.
+    const bool own_left = round % 3 == 1;
+    const Saved one = save(dir, in, r.settings, r.own_in, StretchOptions{1, r.split.region_bytes}, own_left);
+    const Saved many = save(dir, in, r.settings, r.own_in, r.split, own_left);
     ASSERT_TRUE(one.ok);
     ASSERT_TRUE(many.ok);
     EXPECT_EQ(many.bytes, one.bytes);
     EXPECT_EQ(many.problems, one.problems);
     EXPECT_EQ(many.problem_total, one.problem_total);
     EXPECT_EQ(many.own, one.own);
+    EXPECT_TRUE(many.report == one.report);  // only the readings that stand count
 
     std::string e1, e2;
     EXPECT_EQ(own_character_after_pass(in, &e2, r.split),
@@ -122,15 +128,18 @@ TEST(StretchPassTest, SplitRenderEqualsOnePass) {
     RenderState one_st, many_st;
     // Half the split renders keep no finished page in memory.
     if (round % 2 == 1) many_st.pages.page.memory_bytes = 0;
-    RenderResult one = render_log(in, u"h", view, r.settings, one_st, {},
-                                  LogReader::kDefaultMaxLineBytes, StretchOptions{1, r.split.region_bytes});
+    // Counting the own name left makes the own character matter to every stretch.
+    const bool own_left = round % 3 == 1;
+    RenderResult one = render_log(in, u"h", view, r.settings, one_st, {}, LogReader::kDefaultMaxLineBytes,
+                                  StretchOptions{1, r.split.region_bytes}, own_left);
     RenderResult many =
-        render_log(in, u"h", view, r.settings, many_st, {}, LogReader::kDefaultMaxLineBytes, r.split);
+        render_log(in, u"h", view, r.settings, many_st, {}, LogReader::kDefaultMaxLineBytes, r.split, own_left);
     ASSERT_TRUE(one.ok);
     ASSERT_TRUE(many.ok);
     EXPECT_EQ(many_st.pages.page, one_st.pages.page);
     EXPECT_EQ(many_st.pages.count, one_st.pages.count);
     EXPECT_EQ(many.kept, one.kept);
+    EXPECT_TRUE(many.report == one.report);
     EXPECT_EQ(many.problems.total, one.problems.total);
     EXPECT_EQ(many_st.own, one_st.own);
     EXPECT_EQ(many_st.dpname, one_st.dpname);
