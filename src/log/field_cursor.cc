@@ -1,5 +1,7 @@
 #include "log/field_cursor.h"
 
+#include <cstring>
+
 #include "log/codec.h"
 #include "log/hex.h"
 
@@ -39,8 +41,17 @@ void FieldCursor::append_str(std::u16string& out) {
   std::size_t count = 0;
   if (po >= 1 && static_cast<std::size_t>(po - 1) + 2 * static_cast<std::size_t>(n) <= pa.size()) {
     const char* hex = pa.data() + (po - 1);  // the whole field is there: no bounds per byte
-    for (std::int32_t i = 0; i < n; ++i, hex += 2) {
-      auto b = hex_to_byte(std::string_view(hex, 2));
+    const auto want = static_cast<std::size_t>(n);
+    while (count < want) {
+      const std::size_t read = hex_pairs_to_bytes(hex + 2 * count, want - count, bytes + count);
+      // The text ends at its first zero byte.
+      if (const void* zero = std::memchr(bytes + count, 0, read)) {
+        count = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
+        break;
+      }
+      count += read;
+      if (count == want) break;
+      const auto b = hex_to_byte(std::string_view(hex + 2 * count, 2));  // a pair that is not two digits
       if (b == 0) break;
       bytes[count++] = static_cast<char>(b);
     }

@@ -86,6 +86,11 @@ inline void append_integer_hex(std::string& out, std::int16_t value) {
   out.append(four, 4);
 }
 
+// Reads up to `pairs` pairs of hex digits at hex into bytes at out, as
+// hex_to_byte would, and stops before the first pair that is not two digits;
+// returns the pairs read. Sixteen digits at a time where the processor can.
+std::size_t hex_pairs_to_bytes(const char* hex, std::size_t pairs, char* out);
+
 // Every byte of bytes as two digits at out; returns the end of what it wrote.
 char* put_bytes_hex(std::string_view bytes, char* out);
 

@@ -259,7 +259,21 @@ bool LogReader::fetch(Line& out) {
       continue;
     }
     bool out_of_range = false;
-    out.port = parse_server_port(line.substr(p1 + 1, p2 - p1 - 1), out_of_range);
+    // Field 2 is mostly the same on line after line: read it once.
+    const std::string_view field2 = line.substr(p1 + 1, p2 - p1 - 1);
+    if (field2.size() <= sizeof last_field2_ && field2.size() == last_field2_size_ &&
+        std::memcmp(field2.data(), last_field2_, field2.size()) == 0) {
+      out.port = last_port_;
+      out_of_range = last_out_of_range_;
+    } else {
+      out.port = parse_server_port(field2, out_of_range);
+      if (field2.size() <= sizeof last_field2_) {
+        std::memcpy(last_field2_, field2.data(), field2.size());
+        last_field2_size_ = field2.size();
+        last_port_ = out.port;
+        last_out_of_range_ = out_of_range;
+      }
+    }
     if (out_of_range) {
       s_.record(raw_number_,
                 make_problem(ProblemKind::port_out_of_range, "server port outside -32768..32767; read as 0"));

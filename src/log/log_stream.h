@@ -173,6 +173,10 @@ class LogReader {
   std::uint64_t stop_ = UINT64_MAX;
   bool has_pending_ = false;
   Line pending_;
+  char last_field2_[32];
+  std::size_t last_field2_size_ = SIZE_MAX;
+  std::int16_t last_port_ = 0;
+  bool last_out_of_range_ = false;
 };
 
 // Where the writer's bytes go. Abstract so a failing disk can be simulated.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace torv {
 namespace {
 
@@ -44,6 +47,35 @@ TEST(HexTest, WritesUpperCaseZeroPaddedTwosComplement) {
   EXPECT_EQ(long_to_hex(1234), "000004D2");
   EXPECT_EQ(long_to_hex(-1), "FFFFFFFF");
   EXPECT_EQ(long_to_hex(INT32_MIN), "80000000");
+}
+
+}  // namespace
+}  // namespace torv
+
+namespace torv {
+namespace {
+
+// The wide reader must stop where the pair-by-pair one would, with the same
+// bytes, wherever a non-digit sits: every byte next to a digit's range, in
+// every place of a block of sixteen and across blocks.
+TEST(HexTest, PairsToBytesReadsAsHexToByteDoes) {
+  const std::string alphabet = std::string("0123456789abcdefABCDEF/:@GFg`f\x80\xff\xb0\xc1 ") + std::string(1, '\0');
+  std::mt19937 rng(3);
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t pairs = rng() % 40;
+    std::string hex(2 * pairs, '0');
+    for (char& c : hex) c = "0123456789abcdefABCDEF"[rng() % 22];
+    if (round % 3 != 0 && !hex.empty()) hex[rng() % hex.size()] = alphabet[rng() % alphabet.size()];
+    std::vector<char> out(pairs + 1, 'x');
+    const std::size_t read = hex_pairs_to_bytes(hex.data(), pairs, out.data());
+    std::size_t expect = 0;
+    while (expect < pairs && hex_digit(hex[2 * expect]) >= 0 && hex_digit(hex[2 * expect + 1]) >= 0) ++expect;
+    ASSERT_EQ(read, expect) << hex;
+    for (std::size_t i = 0; i < read; ++i) {
+      ASSERT_EQ(static_cast<std::uint8_t>(out[i]), hex_to_byte(std::string_view(hex).substr(2 * i, 2))) << hex;
+    }
+    EXPECT_EQ(out[read], 'x');  // nothing written past what was read
+  }
 }
 
 }  // namespace
