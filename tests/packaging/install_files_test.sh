@@ -44,6 +44,20 @@ names OPTIONS $options
 names COMMANDS $commands
 names OPTIONS $views
 names BOXES $boxes
+# Every problem line torv-filter writes, its figures aside, is described.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+printf 'abc\r\nx a:1 y 00030041428000\r\nx a:99999 y 00020000\r\nx a:1 y %s\r\nx a:1 y 0004AB\r\n' \
+  "$(printf '00020000%.0s' 1 2 3 4 5)" > "$tmp/broken.txt"
+problems=$("$f" packets "$tmp/broken.txt" --max-line 40 2>&1 >/dev/null | sed -E 's/^line [0-9]+: //')
+check "the broken log gives five problems" "$([ "$(wc -l <<<"$problems")" -eq 5 ]; echo $?)" "$problems"
+diagnostics=$(section DIAGNOSTICS | tr -s ' \n' '  ')
+while IFS= read -r problem; do
+  pattern=$(sed -E 's/[][\.*^$(){}+?|]/\\&/g; s/-?[0-9A-F]{2,}|-?[0-9]+/[-A-Z0-9.]+/g' <<<"$problem")
+  grep -qE -- "$pattern" <<<"$diagnostics"
+  check "the manual page's DIAGNOSTICS describe '$problem'" $? "pattern: $pattern"
+done <<<"$problems"
+
 for section in SYNOPSIS COMMANDS OPTIONS "EXIT STATUS" DIAGNOSTICS EXAMPLES; do
   grep -q "^$section" <<<"$manual"; check "the manual page has $section" $? ""
 done
