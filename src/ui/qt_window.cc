@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QMessageBox>
@@ -169,9 +168,7 @@ void QtWindow::build() {
 
 void QtWindow::build_find_and_export() {
   find_bar_ = new QtFindBar(text1_->parentWidget());
-  const QRect pane = text1_->geometry();
-  const int height = find_bar_->sizeHint().height();
-  find_bar_->setGeometry(pane.x(), pane.y(), pane.width() - text1_->verticalScrollBar()->sizeHint().width(), height);
+  find_bar_->resize(text1_->width(), find_bar_->sizeHint().height());
   auto find = [this](bool forward) {
     const std::u16string pattern = find_bar_->pattern().toStdU16String();
     if (forward) logic_->find_next(pattern, find_bar_->ignores_case());
@@ -199,6 +196,15 @@ void QtWindow::build_find_and_export() {
 }
 
 void QtWindow::show_find_bar(bool shown) {
+  // The bar takes the top of the pane's place, so that no line hides under it.
+  const int h = find_bar_->height();
+  if (shown && !find_bar_->isVisible()) {
+    const QRect pane = text1_->geometry();
+    find_bar_->setGeometry(pane.x(), pane.y(), pane.width(), h);
+    text1_->setGeometry(pane.adjusted(0, h, 0, 0));
+  } else if (!shown && find_bar_->isVisible()) {
+    text1_->setGeometry(text1_->geometry().adjusted(0, -h, 0, 0));
+  }
   if (shown) {
     find_bar_->open();
   } else {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "log_generator.h"
 #include "support/temp_dir.h"
 #include "torv_version.h"
+#include "ui/qt_find_bar.h"
 #include "ui/qt_window.h"
 
 using torv::QtWindow;
@@ -127,6 +129,37 @@ class QtWindowTest : public QObject {
     auto w = window("\"" + log_ + "\"");
     QCOMPARE(QString::fromStdU16String(w->logic().current_file()), log_);
     QVERIFY(w->command(2)->isEnabled());
+  }
+
+  // The keys reach the find bar and the export; the selection lands on the
+  // match in the pane, whose document holds one separator for each CR LF.
+  void find_bar_keys_and_export() {
+    auto w = window("\"" + log_ + "\"");
+    QVERIFY(!w->find_bar()->isVisible());
+    QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w->find_bar()->isVisible());
+    QVERIFY(w->find_bar()->field()->hasFocus());
+    w->find_bar()->field()->setText(QString::fromUtf16(u"ソラ"));  // key clicks take ASCII only
+    QTest::keyClick(w->find_bar()->field(), Qt::Key_Return);
+    QCOMPARE(w->find_bar()->status()->text().section(" / ", 0, 0), QString("1"));
+    QCOMPARE(w->text1()->textCursor().selectedText(), QString::fromUtf16(u"ソラ"));
+    QTest::keyClick(w->find_bar()->field(), Qt::Key_Return);
+    QTest::keyClick(w->find_bar()->field(), Qt::Key_Return);
+    QCOMPARE(w->find_bar()->status()->text().section(" / ", 0, 0), QString("3"));
+    QTest::keyClick(w->find_bar()->field(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(w->find_bar()->status()->text().section(" / ", 0, 0), QString("2"));
+    QCOMPARE(w->text1()->textCursor().selectedText(), QString::fromUtf16(u"ソラ"));
+    QVERIFY(w->text1()->textCursor().blockNumber() > 3);
+    QTest::keyClick(w.get(), Qt::Key_F3);
+    QCOMPARE(w->find_bar()->status()->text().section(" / ", 0, 0), QString("3"));
+    QTest::keyClick(w.get(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(w->find_bar()->status()->text().section(" / ", 0, 0), QString("2"));
+    QTest::keyClick(w->find_bar()->field(), Qt::Key_Escape);
+    QVERIFY(!w->find_bar()->isVisible());
+    messages_.clear();
+    QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_.last(), QString::fromStdString(dir_.path("cap-chat.txt")) + QString::fromUtf16(u"を保存しました"));
   }
 
   void message_box_has_no_icon_and_ok_only() {
