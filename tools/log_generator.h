@@ -54,7 +54,8 @@ struct Options {
   Mix mix = Mix::full;
   bool line_feed_only = false;     // end lines in LF instead of CR LF
   Shape shape = Shape::normal;
-  std::vector<PacketFact>* facts = nullptr;  // when set, one per packet, in file order
+  // When set, one per packet in file order (normal and huge-line shapes).
+  std::vector<PacketFact>* facts = nullptr;
 };
 
 // Writes a log; returns the number of bytes written.

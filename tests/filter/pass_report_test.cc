@@ -50,6 +50,8 @@ struct Case {
   std::uint64_t lines;
   bool lf;
   std::initializer_list<int> off;
+  gen::Mix mix = gen::Mix::full;
+  gen::Shape shape = gen::Shape::normal;
 };
 
 const Case kCases[] = {
@@ -60,6 +62,10 @@ const Case kCases[] = {
     {5, 600, false, {0, 1, 3, 4, 5, 6, 8, 13, 14}},       // every chat category removed
     {6, 900, true, {0, 5, 13, box::kPrivacy, box::kOwnName}},  // some removed, the rest masked
     {7, 1500, false, {1, 14, box::kOwnName}},
+    // Long lines of many packets, and lines whose packets the filter leaves as they are.
+    {8, 1500, false, {box::kPrivacy, box::kOwnName}, gen::Mix::bench},
+    {9, 1500, false, {3, 4}, gen::Mix::bench},
+    {10, 2000, false, {0, box::kOwnName}, gen::Mix::full, gen::Shape::huge_line},
 };
 
 TEST(PassReportTest, CountsEqualTheGeneratorsTally) {
@@ -71,6 +77,8 @@ TEST(PassReportTest, CountsEqualTheGeneratorsTally) {
     g.seed = c.seed;
     g.lines = c.lines;
     g.line_feed_only = c.lf;
+    g.mix = c.mix;
+    g.shape = c.shape;
     g.facts = &facts;
     test::write_file(dir.path("in.log"), gen::generate_text(g));
     const FilterSettings s = boxes_off(c.off);
@@ -81,7 +89,7 @@ TEST(PassReportTest, CountsEqualTheGeneratorsTally) {
     const PassReport for_render = gen::tally(facts, s, "不明");
     // A save starts from the own name that a render of the same file left.
     const PassReport for_save = gen::tally(facts, s, last_own);
-    ASSERT_GT(for_render.packets_read, c.lines);
+    ASSERT_GE(for_render.packets_read, c.lines);
 
     for (unsigned threads : {1u, 4u}) {
       SCOPED_TRACE("threads " + std::to_string(threads));
