@@ -11,6 +11,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Lines are tried whole while that pays: where most lines need the filter
+// (most settings that mask), trying is left off for a stretch of lines.
+class LineTrial {
+ public:
+  bool worth() {
+    if (pause_ == 0) return true;
+    --pause_;
+    return false;
+  }
+  void note(bool taken) {
+    ++tries_;
+    taken_ += taken;
+    if (tries_ < 64) return;
+    if (taken_ * 4 < tries_) pause_ = 1024;
+    tries_ = taken_ = 0;
+  }
+
+ private:
+  unsigned tries_ = 0, taken_ = 0, pause_ = 0;
+};
+
 // Every packet through the filter and, when there is a writer, out again,
 // counted into report when there is one. With a stretch, notes where a
 // packet 511 first set the own character. Ends early when watch says stop.
@@ -33,19 +54,24 @@ void filter_packets(LogReader& reader, LogWriter* writer, const FilterSettings& 
   if (report && count_own_name_left) {
     read_own_name_texts(untouched);
   }
+  LineTrial trial;
   while (!reader.input_ended()) {
     if ((++packets & 0x3FFF) == 0) {
       if (progress) progress(reader.bytes_consumed(), reader.file_size());
       if (watch && watch->stopped()) break;
     }
-    if (const std::size_t whole = reader.pass_line(untouched)) {
-      if (writer) writer->copy_line();
-      if (report && writer) {
-        report->packets_read += whole;
-        report->packets_written += whole;
+    if (state.hex_empty() && trial.worth()) {
+      const std::size_t whole = reader.pass_line(untouched);
+      trial.note(whole != 0);
+      if (whole) {
+        if (writer) writer->copy_line();
+        if (report && writer) {
+          report->packets_read += whole;
+          report->packets_written += whole;
+        }
+        if (stretch) note_own_free(*stretch, reader, state, writer ? writer->bytes_out() : 0);
+        continue;
       }
-      if (stretch) note_own_free(*stretch, reader, state, writer ? writer->bytes_out() : 0);
-      continue;
     }
     const bool read = reader.next_packet(cursor.pa);
     const bool own_packet = is_own_character_packet(cursor.pa);

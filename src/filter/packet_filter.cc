@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "log/codec.h"
 #include "log/field_rewrite.h"
 #include "log/hex.h"
 #include "log/packet_ids.h"
@@ -127,6 +128,7 @@ class Pass {
   void login(std::int16_t packet);
   void own_character();
   bool mask_own_name(std::int32_t p, const std::u16string& message);
+  bool own_name_absent() const;
   void open_chat();
   bool stage_privacy(std::int16_t packet);
   void stage_dialogue();
@@ -182,15 +184,32 @@ bool Pass::mask_own_name(std::int32_t p, const std::u16string& message) {
   return true;
 }
 
+// True when the string at po surely does not hold the own name, known from
+// its bytes: so only texts that may be rewritten are decoded.
+bool Pass::own_name_absent() const {
+  if (own_.myname.empty()) return false;  // found in every text that is not empty
+  thread_local std::u16string name;
+  thread_local std::string name_bytes;
+  if (name != own_.myname) {
+    name = own_.myname;
+    name_bytes = utf8_encode(name);
+  }
+  char bytes[255];
+  const std::string_view text(bytes, c_.peek_str_bytes(bytes));
+  return utf8_reads_back(text) && text.find(name_bytes) == std::string_view::npos;
+}
+
 void Pass::open_chat() {
   std::int32_t speaker = 0;
   auto message_field = [&](Field) {
     std::int32_t p = c_.po;
     // The message is only looked at for masking; most packets need just the speaker.
-    const bool masks = s_.off(box::kOwnName) || (speaker == speaker_id::kSystem && privacy_off());
+    const bool names = speaker == speaker_id::kSystem && privacy_off();
+    const bool masks = s_.off(box::kOwnName) && (names || !own_name_absent());
     thread_local std::u16string message;  // one buffer, not one a packet
     message.clear();
-    if (masks) c_.append_str(message);
+    if (masks || names) c_.append_str(message);
+    else if (s_.off(box::kOwnName)) c_.skip_str();
     mask_own_name(p, message);
     if (speaker == speaker_id::kSystem) {
       if (!privacy_off()) return;
@@ -271,6 +290,7 @@ void Pass::stage_dialogue() {
   walk_fields(id::kEventDialogue, c_, [&](Field f) {
     if (f != Field::line) return;
     std::int32_t p = c_.po;
+    if (own_name_absent()) return c_.skip_str();
     std::u16string line = c_.get_str();
     if (mask_own_name(p, line)) c_.po = c_.after_replace;
   });
@@ -305,7 +325,8 @@ void Pass::run() {
       if (s_.off(box::kOwnName)) {
         walk_fields(packet, c_, [&](Field) {
           std::int32_t p = c_.po;
-          mask_own_name(p, c_.get_str());
+          if (own_name_absent()) c_.skip_str();
+          else mask_own_name(p, c_.get_str());
         });
       }
       return;

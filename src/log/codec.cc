@@ -59,6 +59,29 @@ void utf8_decode_append(std::string_view bytes, std::u16string& out) {
   out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
+bool utf8_reads_back(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  auto at = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
+  auto tail = [&](std::size_t i) { return i < n && (at(i) & 0xC0) == 0x80; };
+  std::size_t pos = 0;
+  while (pos < n) {
+    const unsigned lead = at(pos);
+    if (lead < 0x80) {
+      ++pos;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      if (!tail(pos + 1)) return false;
+      pos += 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      // E0 below A0 would write back shorter
+      if (!tail(pos + 1) || !tail(pos + 2) || (lead == 0xE0 && at(pos + 1) < 0xA0)) return false;
+      pos += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::u16string utf8_decode(std::string_view bytes) {
   std::u16string out;
   utf8_decode_append(bytes, out);

@@ -9,6 +9,10 @@
 namespace torv {
 
 std::u16string utf8_decode(std::string_view bytes);
+// True when utf8_decode reads every sequence of bytes as a character of its
+// own that utf8_encode writes back as the same bytes: then a text is found in
+// the decoded text exactly where its encoding is found in the bytes.
+bool utf8_reads_back(std::string_view bytes);
 void utf8_decode_append(std::string_view bytes, std::u16string& out);
 // One sequence of 1 to 3 bytes; any other length gives '?'.
 char16_t utf8_decode_char(std::string_view sequence);

@@ -35,19 +35,18 @@ std::int32_t FieldCursor::get_dword() {
   return v;
 }
 
-void FieldCursor::append_str(std::u16string& out) {
-  std::int32_t n = get_byte();
-  char bytes[255];
+std::size_t FieldCursor::peek_str_bytes(char* bytes) const {
+  const std::int32_t at = po + 2;  // behind the length byte
+  const std::int32_t n = hex_to_byte(field_at(pa, po, 2));
   std::size_t count = 0;
-  if (po >= 1 && static_cast<std::size_t>(po - 1) + 2 * static_cast<std::size_t>(n) <= pa.size()) {
-    const char* hex = pa.data() + (po - 1);  // the whole field is there: no bounds per byte
+  if (at >= 1 && static_cast<std::size_t>(at - 1) + 2 * static_cast<std::size_t>(n) <= pa.size()) {
+    const char* hex = pa.data() + (at - 1);  // the whole field is there: no bounds per byte
     const auto want = static_cast<std::size_t>(n);
     while (count < want) {
       const std::size_t read = hex_pairs_to_bytes(hex + 2 * count, want - count, bytes + count);
       // The text ends at its first zero byte.
       if (const void* zero = std::memchr(bytes + count, 0, read)) {
-        count = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
-        break;
+        return static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
       }
       count += read;
       if (count == want) break;
@@ -57,12 +56,18 @@ void FieldCursor::append_str(std::u16string& out) {
     }
   } else {
     for (std::int32_t i = 0; i < n; ++i) {
-      auto b = hex_to_byte(field_at(pa, po + 2 * i, 2));
+      auto b = hex_to_byte(field_at(pa, at + 2 * i, 2));
       if (b == 0) break;
       bytes[count++] = static_cast<char>(b);
     }
   }
-  po += 2 * n;
+  return count;
+}
+
+void FieldCursor::append_str(std::u16string& out) {
+  char bytes[255];
+  const std::size_t count = peek_str_bytes(bytes);
+  skip_str();
   utf8_decode_append(std::string_view(bytes, count), out);
 }
 

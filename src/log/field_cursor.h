@@ -35,6 +35,9 @@ struct FieldCursor {
   // get_str appended to out.
   void append_str(std::u16string& out);
 
+  // The bytes of the string at po up to its first zero byte, into bytes
+  // (room for 255); po stays where it is.
+  std::size_t peek_str_bytes(char* bytes) const;
   // Steps over a string field exactly as get_str does, without decoding it.
   void skip_str() {
     const std::int32_t n = get_byte();

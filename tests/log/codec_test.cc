@@ -76,3 +76,39 @@ TEST(CodecTest, PathTextReplacesInvalidBytes) {
 
 }  // namespace
 }  // namespace torv
+
+namespace torv {
+namespace {
+
+// Bytes said to read back decode one for one and encode to themselves, so a
+// name can be looked for in the bytes; every other kind of sequence is not.
+TEST(CodecTest, ReadsBackOnlyWhatDecodesAndEncodesToItself) {
+  const unsigned char pieces[][3] = {{'a'},        {0xC2, 0x80}, {0xDF, 0xBF}, {0xE0, 0xA0, 0x80},
+                                     {0xE3, 0x81, 0x82}, {0xED, 0xA0, 0x80}, {0xEF, 0xBF, 0xBF},
+                                     {0x80},       {0xC0, 0x80}, {0xC1, 0xBF}, {0xE0, 0x9F, 0xBF},
+                                     {0xC3, 0xC3}, {0xE3, 0x81}, {0xF0},       {0xFF},
+                                     {0xDE, 0xFF}, {0xE3, 0x41, 0x82}};
+  const std::size_t sizes[] = {1, 2, 2, 3, 3, 3, 3, 1, 2, 2, 3, 2, 2, 1, 1, 2, 3};
+  std::mt19937 rng(11);
+  int read_back = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string b;
+    const int n = static_cast<int>(rng() % 6);
+    for (int i = 0; i < n; ++i) {
+      const std::size_t k = rng() % (round % 2 ? 7 : 17);  // half of them clean pieces only
+      b.append(reinterpret_cast<const char*>(pieces[k]), sizes[k]);
+    }
+    if (utf8_reads_back(b)) {
+      ++read_back;
+      ASSERT_EQ(utf8_encode(utf8_decode(b)), b);
+    }
+  }
+  EXPECT_GT(read_back, 10000);
+  for (const char* bad : {"\x80", "\xC0\x80", "\xE0\x9F\xBF", "\xE3\x81", "\xF0\x9F\x98\x80", "\xC3\x41", "a\xFF"}) {
+    EXPECT_FALSE(utf8_reads_back(bad)) << bad;
+  }
+  EXPECT_TRUE(utf8_reads_back(""));
+}
+
+}  // namespace
+}  // namespace torv
