@@ -1,5 +1,5 @@
-// Scope guards for the window's commands: the busy flag and the busy
-// pointer, reset however the command ends.
+// Scope guards for the window's commands: the busy flag, the busy pointer
+// and the controls locked for a pass, reset however the command ends.
 #pragma once
 
 #include "ui/toolkit.h"
@@ -20,6 +20,16 @@ struct BusyPointer {
   ~BusyPointer() { tk.set_busy_pointer(false); }
   BusyPointer(const BusyPointer&) = delete;
   BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// Every control but exit and the close box takes no input while a pass runs:
+// clicks are dropped, not queued for later.
+struct PassLock {
+  Toolkit& tk;
+  explicit PassLock(Toolkit& t) : tk(t) { tk.set_pass_running(true); }
+  ~PassLock() { tk.set_pass_running(false); }
+  PassLock(const PassLock&) = delete;
+  PassLock& operator=(const PassLock&) = delete;
 };
 
 }  // namespace torv

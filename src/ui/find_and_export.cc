@@ -8,6 +8,7 @@
 #include "render/pager.h"
 #include "ui/busy_guards.h"
 #include "ui/frm_packet_filter.h"
+#include "ui/window_text.h"
 
 namespace torv {
 namespace {
@@ -90,7 +91,7 @@ void frm_packet_filter::export_view() {
   std::u16string t = u"保存できませんでした。\r\n";
   t += target;
   t += u"\r\n";
-  t += text_from_utf8(reason);
+  t += reason_text(reason);
   tk_.message_box(t);
 }
 

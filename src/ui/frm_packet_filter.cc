@@ -11,6 +11,7 @@
 #include "ui/busy_guards.h"
 #include "ui/info_file.h"
 #include "ui/report_summary.h"
+#include "ui/window_text.h"
 
 namespace torv {
 namespace {
@@ -48,12 +49,13 @@ void frm_packet_filter::load() {
   if (!path.empty()) open_path(path);
 }
 
+// The path becomes the current file before the pass, so that a failed open
+// leaves the pane, the buttons and the file the save would read in agreement.
 void frm_packet_filter::open_path(const std::u16string& path) {
   if (busy_) return;
-  if (render_log(path)) {
-    current_file_ = path;
-    last_folder_ = folder_of(path);
-  }
+  current_file_ = path;
+  last_folder_ = folder_of(path);
+  render_log(path);
 }
 
 void frm_packet_filter::command4_click() {
@@ -82,16 +84,33 @@ void frm_packet_filter::command8_click() {
 
 void frm_packet_filter::command7_click() { info(info_path()); }
 
-void frm_packet_filter::command3_click() { tk_.end_program(); }
+void frm_packet_filter::command3_click() {
+  if (busy_) {
+    exit_requested_ = true;
+    stop_ = true;
+    return;
+  }
+  tk_.end_program();
+}
+
+void frm_packet_filter::after_pass() {
+  if (exit_requested_) tk_.end_program();
+}
+
+StretchOptions frm_packet_filter::pass_options() const {
+  StretchOptions o;
+  o.stop = &stop_;
+  return o;
+}
 
 void frm_packet_filter::command5_click() {
-  if (busy_ || state_.pages.current <= 1) return;
+  if (busy_ || !rendered_ || state_.pages.current <= 1) return;
   --state_.pages.current;
   view_sub();
 }
 
 void frm_packet_filter::command6_click() {
-  if (busy_ || state_.pages.current >= state_.pages.count) return;
+  if (busy_ || !rendered_ || state_.pages.current >= state_.pages.count) return;
   ++state_.pages.current;
   view_sub();
 }
@@ -139,92 +158,104 @@ View frm_packet_filter::selected_view() const {
 
 void frm_packet_filter::report(const ProblemLog& problems, const PassReport& pass, std::u16string_view written_label) {
   report_ = pass;
-  std::u16string s = report_summary(pass);
+  std::u16string line = report_summary(pass);
   status_details_ = report_details(pass, written_label);
   if (!problems.empty()) {
-    s += u"　読み取れなかった箇所: ";
-    s += text(std::to_string(problems.total));
-    s += u" 件 (";
-    for (std::size_t i = 0; i < problems.kept.size() && i < 5; ++i) {
-      if (i) s += u", ";
-      s += text(std::to_string(problems.kept[i].line));
-      s += u"行目 ";
-      s += text(problems.kept[i].what);
-    }
-    if (problems.total > 5) s += u", …";
-    s += u")";
-    status_details_ += u"\r\n読み取れなかった箇所: ";
-    status_details_ += text(std::to_string(problems.total));
-    status_details_ += u" 件\r\n";
-    for (const auto& p : problems.kept) {
-      status_details_ += text(std::to_string(p.line));
-      status_details_ += u"行目 ";
-      status_details_ += text(p.what);
-      status_details_ += u"\r\n";
-    }
+    StatusText t = problems_status(problems);
+    line += u"　";
+    line += t.line;
+    status_details_ += u"\r\n";
+    status_details_ += t.details;
   }
-  tk_.set_status(s);
+  tk_.set_status(line, status_details_);
 }
 
 bool frm_packet_filter::render_log(const std::u16string& path) {
   if (busy_) return false;
-  BusyGuard guard(busy_);
-  tk_.set_text(u"処理中・・・お待ちください");
-  tk_.process_events();
-  BusyPointer pointer(tk_);
-  // A pass that fails leaves the pages, the file and the buttons as they were.
-  RenderState fresh;
-  const View view = selected_view();
-  RenderResult r = render_log_pass(path, fresh);
-  if (!r.ok) {
-    std::u16string t = path;
-    t += u"\r\n";
-    t += u"このファイルを読めませんでした: ";
-    t += text(r.reason);
-    t += u"\r\n";
-    tk_.set_text(t);
+  bool ok = false;
+  {
+    BusyGuard guard(busy_);
+    stop_ = false;
+    tk_.set_text(u"処理中・・・お待ちください");
+    PassLock lock(tk_);
+    tk_.process_events();
+    BusyPointer pointer(tk_);
+    RenderState fresh;
+    const View view = selected_view();
+    RenderResult r = render_log_pass(path, fresh);
     tk_.show_progress(0, 0);
-    return false;
+    if (exit_requested_) {
+      // Nothing more to show: the program ends.
+    } else if (!r.ok) {
+      // The pane says why; run filter and the views try again, but nothing
+      // may save or page through a file other than the one the pane names.
+      rendered_ = false;
+      std::u16string t = path;
+      t += u"\r\n";
+      t += u"このファイルを読めませんでした: ";
+      t += reason_text(r.reason);
+      t += u"\r\n";
+      tk_.set_text(t);
+      tk_.set_enabled(command::kSave, false);
+      tk_.set_enabled(command::kPrevious, false);
+      tk_.set_enabled(command::kNext, false);
+      tk_.set_enabled(command::kRunFilter, true);
+      status_details_.clear();
+      tk_.set_status(u"", u"");
+    } else {
+      state_ = std::move(fresh);
+      rendered_ = true;
+      rendered_view_ = view;
+      search_.reset();
+      match_.reset();
+      view_sub();
+      tk_.set_enabled(command::kRunFilter, true);
+      tk_.set_enabled(command::kSave, true);
+      report(r.problems, r.report, u"表示");
+      ok = true;
+    }
   }
-  state_ = std::move(fresh);
-  rendered_ = true;
-  rendered_view_ = view;
-  search_.reset();
-  match_.reset();
-  view_sub();
-  tk_.show_progress(0, 0);
-  tk_.set_enabled(command::kRunFilter, true);
-  tk_.set_enabled(command::kSave, true);
-  report(r.problems, r.report, u"表示");
-  return true;
+  after_pass();
+  return ok;
 }
 
 RenderResult frm_packet_filter::render_log_pass(const std::u16string& path, RenderState& st) {
-  return torv::render_log(path_bytes(path), path, selected_view(), settings(), st,
-                          [this](std::uint64_t done, std::uint64_t total) { tk_.show_progress(done, total); },
-                          LogReader::kDefaultMaxLineBytes, {}, true);
+  return torv::render_log(
+      path_bytes(path), path, selected_view(), settings(), st,
+      [this](std::uint64_t done, std::uint64_t total) { tk_.show_progress(done, total); },
+      LogReader::kDefaultMaxLineBytes, pass_options(), true);
 }
 
 void frm_packet_filter::command2_click() {
-  if (busy_ || current_file_.empty()) return;
-  BusyGuard guard(busy_);
-  const std::u16string target = filtered_name(current_file_);
-  BusyPointer pointer(tk_);
-  tk_.set_text(u"保存中・・・お待ちください");
-  tk_.process_events();
-  SaveResult r = save_filtered(path_bytes(current_file_), path_bytes(target), settings(), state_.own,
-                               create_output_file, {}, LogReader::kDefaultMaxLineBytes, {}, true);
-  view_sub();
-  if (r.ok) {
-    tk_.message_box(target + u"を保存しました");
-    report(r.problems, r.report, u"書き出し");
-  } else {
-    std::u16string t = u"保存できませんでした。\r\n";
-    t += text(r.path);
-    t += u"\r\n";
-    t += text(r.reason);
-    tk_.message_box(t);
+  if (busy_ || current_file_.empty() || !rendered_) return;
+  {
+    BusyGuard guard(busy_);
+    stop_ = false;
+    const std::u16string target = filtered_name(current_file_);
+    BusyPointer pointer(tk_);
+    tk_.set_text(u"保存中・・・お待ちください");
+    PassLock lock(tk_);
+    tk_.process_events();
+    SaveResult r = save_filtered(
+        path_bytes(current_file_), path_bytes(target), settings(), state_.own, create_output_file, pass_options(),
+        LogReader::kDefaultMaxLineBytes,
+        [this](std::uint64_t done, std::uint64_t total) { tk_.show_progress(done, total); }, true);
+    tk_.show_progress(0, 0);
+    if (!exit_requested_) {
+      view_sub();
+      if (r.ok) {
+        tk_.message_box(target + u"を保存しました");
+        report(r.problems, r.report, u"書き出し");
+      } else {
+        std::u16string t = u"保存できませんでした。\r\n";
+        t += text(r.path);
+        t += u"\r\n";
+        t += reason_text(r.reason);
+        tk_.message_box(t);
+      }
+    }
   }
+  after_pass();
 }
 
 }  // namespace torv

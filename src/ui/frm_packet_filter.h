@@ -13,6 +13,7 @@
 //                        32-bit one (log/field_cursor.h)
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +45,9 @@ class frm_packet_filter {
   void option1_click();   // switch view
   void command8_click();  // ALL
   void command7_click();  // ver
-  void command3_click();  // exit
+  // Exit; during a pass it stops the pass and ends the program once the
+  // pass has let go of its files. The window's close box does the same.
+  void command3_click();
   void command2_click();  // save
   void command5_click();  // previous page
   void command6_click();  // next page
@@ -72,6 +75,10 @@ class frm_packet_filter {
   const std::u16string& last_folder() const { return last_folder_; }
   const RenderState& render_state() const { return state_; }
   bool busy() const { return busy_; }
+  // Set by exit during a pass; the pass ends at its next report.
+  bool stop_requested() const { return stop_.load(); }
+  // The current file was rendered by the last pass, so saving and paging act on what the pane shows.
+  bool rendered() const { return rendered_; }
 
   static constexpr char16_t kVersionCaption[] = u"Torv Packet Filter " TORV_VERSION;
 
@@ -83,6 +90,8 @@ class frm_packet_filter {
   View selected_view() const;
   void report(const ProblemLog& problems, const PassReport& pass, std::u16string_view written_label);
   void find_step(const std::u16string& pattern, bool ignore_ascii_case, bool forward);
+  void after_pass();
+  StretchOptions pass_options() const;
   std::u16string info_path() const;
 
   Toolkit& tk_;
@@ -98,6 +107,8 @@ class frm_packet_filter {
   std::optional<PageMatch> match_;
   PassReport report_;
   std::u16string status_details_;
+  bool exit_requested_ = false;
+  std::atomic<bool> stop_{false};
 };
 
 }  // namespace torv

@@ -1,9 +1,6 @@
 // torv-packet-filter: the window.
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,16 +34,18 @@ int main(int argc, char** argv) {
   // Ties the running window to its menu entry and icon once installed.
   QGuiApplication::setDesktopFileName(QStringLiteral("torv-packet-filter"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("torv-packet-filter")));
-  QTranslator qt_ja;
-  if (qt_ja.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qt_ja);
-  }
+  torv::install_japanese_translations();
   std::vector<std::u16string> args;
   const QStringList list = QApplication::arguments();
   for (qsizetype i = 1; i < list.size(); ++i) args.push_back(list[i].toStdU16String());
-  torv::QtWindow window(QApplication::applicationDirPath(), QString::fromStdU16String(torv::join_arguments(args)));
-  window.show();
-  window.logic().load();
-  return app.exec();
+  // On the heap and never freed: at exit the pages of a huge log would take
+  // seconds to give back, memory the system takes back at once anyway.
+  auto* window = new torv::QtWindow(QApplication::applicationDirPath(),
+                                    QString::fromStdU16String(torv::join_arguments(args)));
+  window->show();
+  window->logic().load();
+  // Exit during the start-up pass comes before the event loop runs.
+  const int status = window->ended() ? 0 : app.exec();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

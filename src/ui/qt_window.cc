@@ -21,44 +21,67 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStringDecoder>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTranslator>
+#include <QLibraryInfo>
+#include <QCloseEvent>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <map>
 
 #include "ui/form_layout.h"
 #include "ui/qt_find_bar.h"
+#include "ui/qt_controls.h"
+#include "ui/qt_open_dialog.h"
 
 namespace torv {
 namespace {
 
-
-// A user's click toggles between off and on; only the program sets grey.
-class TriStateBox final : public QCheckBox {
- public:
-  using QCheckBox::QCheckBox;
-
- protected:
-  void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
-};
-
 QString q(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-
-QFont pane_font() {
-  QFont f;
-  f.setFamilies({q(form::kPaneFont.family), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
-  f.setPointSizeF(form::kPaneFont.points);
-  return f;
-}
 
 void set_state(QCheckBox* box, int v) {
   box->setCheckState(v == 0 ? Qt::Unchecked : (v == 1 ? Qt::Checked : Qt::PartiallyChecked));
 }
 
+QRect contents(const QPushButton* b) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.text = b->text();
+  return b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+}
+
+QRect contents(const QRadioButton* b) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.text = b->text();
+  return b->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, b);
+}
+
+bool fits(const QWidget* w, const QStringList& lines, const QRect& area) {
+  const QFontMetrics fm = w->fontMetrics();
+  for (const QString& l : lines) {
+    if (fm.horizontalAdvance(l) > area.width()) return false;
+  }
+  return fm.height() + fm.lineSpacing() * (static_cast<int>(lines.size()) - 1) <= area.height();
+}
+
 }  // namespace
+
+void install_japanese_translations() {
+  static QTranslator qt_ja;
+  if (qt_ja.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&qt_ja);
+  }
+}
 
 QtWindow::QtWindow(const QString& program_folder, const QString& command_line) {
   if (QScreen* s = QGuiApplication::primaryScreen()) dpi_ = s->logicalDotsPerInch();
   logic_ = std::make_unique<frm_packet_filter>(*this, program_folder.toStdU16String(), command_line.toStdU16String());
+  QApplication::setFont(control_font());
   build();
+  fit_captions();
 }
 
 QtWindow::~QtWindow() = default;
@@ -73,12 +96,14 @@ void QtWindow::build() {
   setWindowTitle(q(form::kWindow.caption));
   setAcceptDrops(true);
   move(twips(form::kWindow.left), twips(form::kWindow.top));
-  resize(twips(form::kWindow.width), twips(form::kWindow.height));
+  setFixedSize(twips(form::kWindow.width), twips(form::kWindow.height));
+  content_ = new QWidget(this);
+  content_->setGeometry(0, 0, width(), height());
 
   std::map<std::string_view, QWidget*> frames;
   auto* group = new QButtonGroup(this);
   for (const form::Control& c : form::controls()) {
-    QWidget* parent = c.parent.empty() ? static_cast<QWidget*>(this) : frames.at(c.parent);
+    QWidget* parent = !c.parent.empty() ? frames.at(c.parent) : c.name == "Command3" ? static_cast<QWidget*>(this) : content_;
     const QString caption = q(c.caption);
     QWidget* w = nullptr;
     switch (c.kind) {
@@ -108,10 +133,10 @@ void QtWindow::build() {
         break;
       }
       case form::Kind::check_box: {
-        auto* box = new TriStateBox(caption, parent);
-        box->setTristate(true);
+        auto* box = new TriStateBox(caption, c.wraps, parent);
         set_state(box, c.value);
         checks_[static_cast<std::size_t>(c.index)] = box;
+        enabled_[static_cast<std::size_t>(c.index)] = c.enabled;
         visible_[static_cast<std::size_t>(c.index)] = c.visible;
         w = box;
         break;
@@ -135,7 +160,8 @@ void QtWindow::build() {
         break;
       }
       case form::Kind::status_line:
-        status_ = new QLabel(parent);
+        status_ = new StatusLine(parent);
+        status_->clicked = [this] { open_problems_box(); };
         w = status_;
         break;
       case form::Kind::progress_bar:
@@ -244,7 +270,7 @@ int QtWindow::check_value(int i) const {
 
 void QtWindow::set_check_value(int i, int v) { set_state(checks_[static_cast<std::size_t>(i)], v); }
 
-bool QtWindow::check_enabled(int i) const { return checks_[static_cast<std::size_t>(i)]->isEnabled(); }
+bool QtWindow::check_enabled(int i) const { return enabled_[static_cast<std::size_t>(i)]; }
 bool QtWindow::check_visible(int i) const { return visible_[static_cast<std::size_t>(i)]; }
 bool QtWindow::option_selected(int i) const { return options_[static_cast<std::size_t>(i)]->isChecked(); }
 
@@ -268,29 +294,37 @@ void QtWindow::message_box(const std::u16string& text) {
 
 std::u16string QtWindow::open_file_dialog(const std::u16string& initial_folder) {
   if (dialog_override) return dialog_override(q(initial_folder)).toStdU16String();
-  QFileDialog dialog(this, QString::fromUtf16(u"ファイルを開く"), q(initial_folder));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-#ifndef _WIN32
-  // Qt's own dialog, so that "*.*" can show names without a dot as well.
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-#endif
-  const QString all = QString::fromUtf16(u"すべてのファイル(*.*)");
-  dialog.setNameFilters({QString::fromUtf16(u"テキストファイル(*.txt)"), all});
-  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, all](const QString& f) {
-#ifndef _WIN32
-    if (f == all) {
-      if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
-    }
-#else
-    (void)f;
-#endif
-  });
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdU16String();
+  auto dialog = make_open_dialog(this, q(initial_folder));
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().front().toStdU16String();
 }
 
-void QtWindow::set_status(const std::u16string& text) { status_->setText(q(text)); }
+void QtWindow::set_status(const std::u16string& line, const std::u16string& details) {
+  status_->set(q(line), q(details));
+  if (problems_box_) problems_box_->findChild<QPlainTextEdit*>()->setPlainText(q(details));
+}
+
+QDialog* QtWindow::open_problems_box() {
+  if (!problems_box_) {
+    problems_box_ = new QDialog(this);
+    problems_box_->setObjectName("Problems");
+    problems_box_->setWindowTitle(q(form::kWindow.caption));
+    auto* layout = new QVBoxLayout(problems_box_);
+    auto* list = new QPlainTextEdit(problems_box_);
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setFont(pane_font());
+    layout->addWidget(list);
+    auto* close = new QPushButton(QString::fromUtf16(u"閉じる"), problems_box_);
+    connect(close, &QPushButton::clicked, problems_box_, &QDialog::close);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    problems_box_->resize(twips(9000), twips(5000));
+  }
+  problems_box_->findChild<QPlainTextEdit*>()->setPlainText(status_->details());
+  problems_box_->show();
+  problems_box_->raise();
+  return problems_box_;
+}
 
 void QtWindow::show_progress(std::uint64_t done, std::uint64_t total) {
   if (total == 0) {
@@ -299,13 +333,67 @@ void QtWindow::show_progress(std::uint64_t done, std::uint64_t total) {
   }
   progress_->show();
   progress_->setValue(static_cast<int>(done >= total ? 1000 : done * 1000 / total));
-  // Repaint, but take no input while the pass runs.
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Repaints, and lets exit and the close box through: every other control
+  // is disabled for the pass, so its input is dropped.
+  QApplication::processEvents();
+  if (during_pass) during_pass();
+}
+
+void QtWindow::set_pass_running(bool running) {
+  QPushButton* exit = commands_[command::kExit];
+  if (running) {
+    // Disabling the focused control would hand the focus to exit, where a
+    // held space or Return would end the program once the pass is over.
+    focus_before_pass_ = QApplication::focusWidget();
+    exit->setFocusPolicy(Qt::NoFocus);
+    content_->setEnabled(false);
+    return;
+  }
+  content_->setEnabled(true);
+  exit->setFocusPolicy(Qt::StrongFocus);
+  if (focus_before_pass_ && focus_before_pass_->isEnabled()) focus_before_pass_->setFocus();
+  focus_before_pass_ = nullptr;
 }
 
 void QtWindow::end_program() {
+  ended_ = true;
+  if (problems_box_) problems_box_->close();
   close();
   QApplication::quit();
+}
+
+void QtWindow::closeEvent(QCloseEvent* event) {
+  if (ended_) {
+    event->accept();
+    return;
+  }
+  // The close box is exit: at once, or, during a pass, once it has stopped.
+  event->ignore();
+  logic_->command3_click();
+}
+
+void QtWindow::fit_captions() {
+  // Without the pinned font, shrink until every fixed caption fits.
+  auto all_fit = [this] {
+    for (auto* b : checks_) {
+      if (!fits(b, b->lines(), b->caption_rect())) return false;
+    }
+    for (auto* o : options_) {
+      if (!fits(o, {o->text()}, contents(o))) return false;
+    }
+    for (int n : {command::kRunFilter, command::kSave, command::kExit, command::kOpen, command::kVer, command::kAll}) {
+      if (!fits(commands_[static_cast<std::size_t>(n)], {commands_[static_cast<std::size_t>(n)]->text()},
+                contents(commands_[static_cast<std::size_t>(n)]))) {
+        return false;
+      }
+    }
+    return true;
+  };
+  QFont f = QApplication::font();
+  while (!all_fit() && f.pointSizeF() > 6) {
+    f.setPointSizeF(f.pointSizeF() - 0.5);
+    QApplication::setFont(f);
+  }
 }
 
 std::u16string QtWindow::decode_cp932(std::string_view bytes) {

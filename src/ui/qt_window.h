@@ -1,7 +1,10 @@
-// The Qt 6 window: one implementation of the toolkit interface, laid out in
-// 1/1440-inch units converted at the screen's logical DPI.
+// The Qt 6 window: one implementation of the toolkit interface, built from
+// the form's layout table in 1/1440-inch units converted at the screen's
+// logical DPI. The window keeps its laid-out size: the form's controls do
+// not move, so a larger window would only add empty space.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -11,6 +14,7 @@
 #include "ui/toolkit.h"
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QMessageBox;
 class QPlainTextEdit;
@@ -19,10 +23,13 @@ class QPushButton;
 class QRadioButton;
 
 namespace torv {
-class QtFindBar;
-}
 
-namespace torv {
+class QtFindBar;
+class StatusLine;
+class TriStateBox;
+
+// Qt's own texts (dialog buttons and the like) in Japanese.
+void install_japanese_translations();
 
 class QtWindow final : public QWidget, public Toolkit {
   Q_OBJECT
@@ -33,17 +40,21 @@ class QtWindow final : public QWidget, public Toolkit {
 
   frm_packet_filter& logic() { return *logic_; }
   QPushButton* command(int n) const { return commands_[static_cast<std::size_t>(n)]; }
-  QCheckBox* check(int i) const { return checks_[static_cast<std::size_t>(i)]; }
+  TriStateBox* check(int i) const { return checks_[static_cast<std::size_t>(i)]; }
   QRadioButton* option(int i) const { return options_[static_cast<std::size_t>(i)]; }
   QPlainTextEdit* text1() const { return text1_; }
-  QLabel* status() const { return status_; }
-  // The layout's visible flag of a box, independent of whether the window is shown.
-  bool layout_visible(int i) const { return visible_[static_cast<std::size_t>(i)]; }
+  StatusLine* status() const { return status_; }
+  QProgressBar* progress() const { return progress_; }
+  // The box with the whole list of problems, opened by a click on the status line.
+  QDialog* open_problems_box();
+  bool ended() const { return ended_; }
   int twips(int t) const;
 
   // Test doubles for the modal parts; unset, the real dialogs run.
   std::function<QString(const QString&)> dialog_override;
   std::function<void(const QString&)> message_box_override;
+  // Runs inside each progress report of a pass, after pending events.
+  std::function<void()> during_pass;
   static std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, const QString& text);
 
   // Toolkit
@@ -60,8 +71,9 @@ class QtWindow final : public QWidget, public Toolkit {
   void process_events() override;
   void message_box(const std::u16string& text) override;
   std::u16string open_file_dialog(const std::u16string& initial_folder) override;
-  void set_status(const std::u16string& text) override;
+  void set_status(const std::u16string& line, const std::u16string& details) override;
   void show_progress(std::uint64_t done, std::uint64_t total) override;
+  void set_pass_running(bool running) override;
   void end_program() override;
   std::u16string decode_cp932(std::string_view bytes) override;
   void show_find_bar(bool shown) override;
@@ -72,23 +84,31 @@ class QtWindow final : public QWidget, public Toolkit {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void build();
   void build_find_and_export();
+  void fit_captions();
   void place(QWidget* w, int left, int top, int width, int height);
 
   std::unique_ptr<frm_packet_filter> logic_;
+  // Everything but exit: disabled as one while a pass runs.
+  QWidget* content_ = nullptr;
   std::array<QPushButton*, 9> commands_{};
-  std::array<QCheckBox*, 17> checks_{};
+  std::array<TriStateBox*, 17> checks_{};
+  std::array<bool, 17> enabled_{};
   std::array<bool, 17> visible_{};
   std::array<QRadioButton*, 4> options_{};
   QPlainTextEdit* text1_ = nullptr;
-  QLabel* status_ = nullptr;
+  StatusLine* status_ = nullptr;
   QtFindBar* find_bar_ = nullptr;
   std::u16string shown_;  // the text Text1 was given
   QProgressBar* progress_ = nullptr;
+  QDialog* problems_box_ = nullptr;
+  QPointer<QWidget> focus_before_pass_;
   bool busy_cursor_ = false;
+  bool ended_ = false;
   double dpi_ = 96.0;
 };
 

@@ -47,10 +47,17 @@ struct Toolkit {
   virtual void message_box(const std::u16string& text) = 0;
   // The chosen path, or empty when cancelled.
   virtual std::u16string open_file_dialog(const std::u16string& initial_folder) = 0;
-  // A line outside the pages for what the reader could not read.
-  virtual void set_status(const std::u16string& text) = 0;
-  // Progress of a long pass; repaints but takes no input. total 0 hides it.
+  // A line outside the pages for what the reader could not read: one line,
+  // elided where it does not fit; details is the whole list, shown in a
+  // tooltip and in a scrollable read-only box when the line is clicked.
+  virtual void set_status(const std::u16string& line, const std::u16string& details) = 0;
+  // Progress of a long pass; total 0 hides it. Handles pending events, so
+  // exit and the close box work during the pass.
   virtual void show_progress(std::uint64_t done, std::uint64_t total) = 0;
+  // While a pass runs every control but exit (Command3) and the close box is
+  // disabled, so input on them is dropped. Buttons enabled or disabled
+  // meanwhile take that state when the pass ends.
+  virtual void set_pass_running(bool running) = 0;
   virtual void end_program() = 0;
   // Text of a file that is not UTF-8, read as Shift-JIS (CP932).
   virtual std::u16string decode_cp932(std::string_view bytes) = 0;

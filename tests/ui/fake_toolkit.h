@@ -3,6 +3,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct FakeToolkit final : Toolkit {
   bool busy = false;
   bool ended = false;
   std::u16string status;
+  std::u16string status_details;
+  bool pass_running = false;
+  int progress_reports = 0;
+  // Runs inside each progress report, as input arriving during a pass would.
+  std::function<void()> during_pass;
   std::deque<std::u16string> dialog_answers;
   std::vector<std::u16string> dialog_folders;
   std::vector<std::u16string> messages;
@@ -57,8 +63,19 @@ struct FakeToolkit final : Toolkit {
     dialog_answers.pop_front();
     return a;
   }
-  void set_status(const std::u16string& t) override { status = t; }
-  void show_progress(std::uint64_t, std::uint64_t) override {}
+  void set_status(const std::u16string& line, const std::u16string& details) override {
+    status = line;
+    status_details = details;
+  }
+  void show_progress(std::uint64_t, std::uint64_t total) override {
+    if (total == 0) return;
+    ++progress_reports;
+    if (during_pass) during_pass();
+  }
+  void set_pass_running(bool r) override {
+    pass_running = r;
+    events.push_back(r ? "lock" : "unlock");
+  }
   void end_program() override { ended = true; }
   std::u16string decode_cp932(std::string_view b) override { return std::u16string(b.begin(), b.end()); }
   bool find_bar = false;

@@ -27,7 +27,8 @@ struct Fixture {
   std::unique_ptr<frm_packet_filter> w;
   std::u16string log;
 
-  explicit Fixture(const std::string& cmd_suffix = "", bool with_info = true, int lines = 2000) {
+  // A small log; paging needs lines enough for several pages.
+  explicit Fixture(const std::string& cmd_suffix = "", bool with_info = true, int lines = 20) {
     if (with_info) test::write_file(dir.path("info.txt"), "説明\r\n二行目");
     std::string data;
     for (int i = 0; i < lines; ++i) {
@@ -104,22 +105,90 @@ TEST(WindowLogicTest, StartUpWithAQuotedPathRendersIt) {
   EXPECT_EQ(g.w->last_folder(), t(g.dir.root().string() + "/"));
   EXPECT_TRUE(g.tk.enabled[1]);
   EXPECT_TRUE(g.tk.enabled[2]);
-  EXPECT_EQ(g.tk.text.substr(0, 9), u"PAGE 1 / ");
-  EXPECT_EQ(g.tk.events, (std::vector<std::string>{"text", "text", "events", "busy", "text", "default"}));
+  EXPECT_EQ(g.tk.text.substr(0, g.log.size() + 2), g.log + u"\r\n");  // one page: the header first
+  EXPECT_EQ(g.tk.events,
+            (std::vector<std::string>{"text", "text", "lock", "events", "busy", "text", "default", "unlock"}));
 }
 
-TEST(WindowLogicTest, UnreadableStartPathIsReportedAndNothingChanges) {
+// The failed path is the current file: the pane says why, run filter tries
+// again, and nothing saves or pages until a render of it works.
+TEST(WindowLogicTest, UnreadableStartPathBecomesTheCurrentFileAndSaysWhy) {
   Fixture f;
-  f.w = std::make_unique<frm_packet_filter>(f.tk, t(f.dir.root().string()), u"nope.txt");
+  const std::u16string gone = t(f.dir.path("nope.txt"));
+  f.w = std::make_unique<frm_packet_filter>(f.tk, t(f.dir.root().string()), gone);
   f.w->load();
-  EXPECT_EQ(f.w->current_file(), u"");
-  EXPECT_NE(f.tk.text.find(u"nope.txt"), std::u16string::npos);
-  EXPECT_FALSE(f.tk.enabled[1]);
+  EXPECT_EQ(f.w->current_file(), gone);
+  EXPECT_EQ(f.tk.text, gone + u"\r\nこのファイルを読めませんでした: ファイルまたはフォルダーがありません\r\n");
+  EXPECT_TRUE(f.tk.enabled[command::kRunFilter]);
+  EXPECT_FALSE(f.tk.enabled[command::kSave]);
   EXPECT_FALSE(f.tk.busy);
+  EXPECT_FALSE(f.tk.pass_running);
+  test::write_file(f.dir.path("nope.txt"), test::read_file(f.dir.path("cap.txt")));
+  f.w->command1_click();
+  EXPECT_TRUE(f.w->rendered());
+  EXPECT_TRUE(f.tk.enabled[command::kSave]);
+}
+
+TEST(WindowLogicTest, AFailedOpenAfterARenderDisablesSaveAndPaging) {
+  Fixture f("", true, 2000);
+  f.w->load();
+  f.tk.dialog_answers.push_back(f.log);
+  f.w->command4_click();
+  ASSERT_TRUE(f.tk.enabled[command::kNext]);
+  const std::u16string folder = t(f.dir.root().string());
+  f.tk.dialog_answers.push_back(folder);
+  f.w->command4_click();
+  EXPECT_EQ(f.w->current_file(), folder);
+  EXPECT_EQ(f.tk.text, folder + u"\r\nこのファイルを読めませんでした: ファイルではなくフォルダーです\r\n");
+  for (int n : {command::kSave, command::kPrevious, command::kNext}) EXPECT_FALSE(f.tk.enabled[static_cast<std::size_t>(n)]) << n;
+  f.w->command2_click();
+  f.w->command6_click();
+  EXPECT_TRUE(f.tk.messages.empty());
+  EXPECT_FALSE(std::filesystem::exists(f.dir.path("cap-filtered.txt")));
+  EXPECT_EQ(f.tk.text.substr(0, folder.size()), folder);
+}
+
+// Whatever arrives during a pass is dropped; exit stops the pass at its next
+// report and ends the program.
+TEST(WindowLogicTest, InputDuringAPassIsDroppedAndExitStopsIt) {
+  Fixture f("", true, 40000);
+  f.w->load();
+  f.tk.dialog_answers.push_back(f.log);
+  f.w->command4_click();
+  const int one_pass = f.tk.progress_reports;
+  ASSERT_GE(one_pass, 2);
+  int reports = 0;
+  f.tk.during_pass = [&] {
+    if (++reports > 1) return;
+    EXPECT_TRUE(f.tk.pass_running);
+    f.w->command6_click();
+    f.w->command1_click();
+    f.tk.option = 1;
+    f.w->option1_click();
+    f.w->command2_click();
+    f.tk.dialog_answers.push_back(f.log);
+    f.w->command4_click();
+  };
+  f.w->command1_click();
+  EXPECT_EQ(reports, one_pass);  // one pass, none replayed
+  EXPECT_EQ(f.w->render_state().pages.current, 1);
+  EXPECT_TRUE(f.tk.messages.empty());
+  EXPECT_EQ(f.tk.dialog_answers.size(), 1u);
+  EXPECT_FALSE(f.tk.ended);
+
+  reports = 0;
+  f.tk.during_pass = [&] {
+    if (++reports == 1) f.w->command3_click();
+    EXPECT_TRUE(f.w->stop_requested());
+  };
+  f.w->command1_click();
+  EXPECT_EQ(reports, 1);
+  EXPECT_TRUE(f.tk.ended);
+  EXPECT_FALSE(f.tk.pass_running);
 }
 
 TEST(WindowLogicTest, OpenCancelViewSwitchAndPaging) {
-  Fixture f;
+  Fixture f("", true, 2000);
   f.w->load();
   f.tk.option = 1;
   f.w->option1_click();  // before a file: only the selection moves
@@ -173,7 +242,7 @@ TEST(WindowLogicTest, AllSwitchesUsableBoxes) {
 }
 
 TEST(WindowLogicTest, SaveShowsTheMessageAfterThePassAndKeepsThePage) {
-  Fixture f;
+  Fixture f("", true, 2000);
   f.w->load();
   f.tk.dialog_answers.push_back(f.log);
   f.w->command4_click();
@@ -183,7 +252,8 @@ TEST(WindowLogicTest, SaveShowsTheMessageAfterThePassAndKeepsThePage) {
   f.w->command2_click();
   ASSERT_EQ(f.tk.messages.size(), 1u);
   EXPECT_EQ(f.tk.messages[0], t(f.dir.path("cap-filtered.txt")) + u"を保存しました");
-  EXPECT_EQ(f.tk.events, (std::vector<std::string>{"busy", "text", "events", "text", "message", "default"}));
+  EXPECT_EQ(f.tk.events,
+            (std::vector<std::string>{"busy", "text", "lock", "events", "text", "message", "unlock", "default"}));
   EXPECT_EQ(f.tk.text.substr(0, 9), u"PAGE 2 / ");
   EXPECT_EQ(test::read_file(f.dir.path("cap-filtered.txt")), "");
 
