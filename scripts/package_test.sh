@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-sample=data/sample.log
+sample=data/sample.txt
 
 deb=$(bash scripts/package.sh | tail -n 1)
 version=$(dpkg-deb -f "$deb" Version)
@@ -46,10 +46,10 @@ done
 echo "-- the installed programs"
 out=$(/usr/bin/torv-filter --version)
 [ "$out" == "torv-filter $version" ] || { echo "--version says '$out', the package is $version"; exit 1; }
-cp "$sample" "$tmp/sample.log"
-/usr/bin/torv-filter save "$tmp/sample.log" --off privacy
+cp "$sample" "$tmp/sample.txt"
+/usr/bin/torv-filter save "$tmp/sample.txt" --off privacy
 build-test/torv-filter save "$sample" --off privacy -o "$tmp/expected.log" >/dev/null
-cmp "$tmp/sample-filtered.log" "$tmp/expected.log"
+cmp "$tmp/sample-filtered.txt" "$tmp/expected.log"
 # The window, from the menu's command, on a virtual display: it must come up
 # with the sample, show the installed icon and stay up until it is closed.
 cat > "$tmp/window.sh" <<'EOF'
@@ -62,7 +62,7 @@ sleep 1
 kill -0 "$pid"
 kill "$pid"
 EOF
-xvfb-run -a bash "$tmp/window.sh" "$tmp/sample.log" 2> >(grep -v XDG_RUNTIME_DIR >&2)
+xvfb-run -a bash "$tmp/window.sh" "$tmp/sample.txt" 2> >(grep -v XDG_RUNTIME_DIR >&2)
 echo "window came up"
 offered=$(bash -c 'source /usr/share/bash-completion/bash_completion
   _completion_loader torv-filter

@@ -9,6 +9,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   time hyperfine
+  locales
   file librsvg2-bin lintian desktop-file-utils appstream man-db bash-completion xdotool x11-utils
 )
 
@@ -25,4 +26,11 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The window's tests also run in ja_JP.UTF-8.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi

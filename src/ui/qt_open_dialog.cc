@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QTreeView>
 
 namespace torv {
@@ -78,6 +79,7 @@ std::unique_ptr<QFileDialog> make_open_dialog(QWidget* parent, const QString& in
 #endif
   });
   d->resize(780, 460);
+  if (auto* split = d->findChild<QSplitter*>(QStringLiteral("splitter"))) split->setSizes({170, 610});
   if (auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"))) {
     const int widths[] = {300, 90, 120, 140};
     for (int i = 0; i < 4; ++i) tree->header()->resizeSection(i, widths[i]);

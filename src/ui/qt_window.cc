@@ -79,7 +79,9 @@ void install_japanese_translations() {
 QtWindow::QtWindow(const QString& program_folder, const QString& command_line) {
   if (QScreen* s = QGuiApplication::primaryScreen()) dpi_ = s->logicalDotsPerInch();
   logic_ = std::make_unique<frm_packet_filter>(*this, program_folder.toStdU16String(), command_line.toStdU16String());
-  QApplication::setFont(control_font());
+  // The window's own dialogs and boxes take its font too.
+  setAttribute(Qt::WA_WindowPropagation);
+  setFont(control_font());
   build();
   fit_captions();
 }
@@ -389,10 +391,10 @@ void QtWindow::fit_captions() {
     }
     return true;
   };
-  QFont f = QApplication::font();
+  QFont f = font();
   while (!all_fit() && f.pointSizeF() > 6) {
     f.setPointSizeF(f.pointSizeF() - 0.5);
-    QApplication::setFont(f);
+    setFont(f);
   }
 }
 

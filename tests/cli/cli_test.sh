@@ -44,9 +44,12 @@ check "render page" "$(printf '%s\r\n\r\n s (オ) 不明 : A\r\n' "$tmp/cap.txt"
 "$f" render "$tmp/cap.txt" --view nope >/dev/null 2>&1; check "unknown view" 2 $?
 
 for v in chat event privacy name; do
-  "$f" render "$src/data/sample.log" --view $v > "$tmp/$v.txt" 2>/dev/null; check "sample renders in $v" 0 $?
+  "$f" render "$src/data/sample.txt" --view $v > "$tmp/$v.txt" 2>/dev/null; check "sample renders in $v" 0 $?
 done
 check "sample chat has lines" 1 "$([ "$(wc -l < "$tmp/chat.txt")" -gt 20 ] && echo 1)"
+bash "$src/scripts/make-sample.sh" "$TORV_GEN" "$tmp/sample.txt"
+cmp -s "$tmp/sample.txt" "$src/data/sample.txt"
+check "data/sample.txt is what scripts/make-sample.sh writes (run it after changing the generator)" 0 $?
 
 # Several logs in one save: each file as a save of it alone gives, a missing
 # log reported and the others still saved.
