@@ -44,6 +44,8 @@ void frm_packet_filter::find_step(const std::u16string& pattern, bool ignore_asc
     return;
   }
   if (!search_ || search_->pattern() != pattern || search_->ignores_case() != ignore_ascii_case) {
+    // Counting runs through every page, which takes a while on a huge log.
+    BusyPointer pointer(tk_);
     search_ = std::make_unique<PageSearch>(state_.pages, pattern, ignore_ascii_case);
     match_.reset();
   }
