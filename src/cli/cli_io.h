@@ -19,7 +19,8 @@ constexpr int kUsageError = 2;
 inline std::string shown_path(std::string_view path) { return text_to_utf8(text_from_utf8(path)); }
 
 inline int file_error(std::string_view path, std::string_view reason) {
-  std::fprintf(stderr, "%s: %.*s\n", shown_path(path).c_str(), static_cast<int>(reason.size()), reason.data());
+  std::fprintf(stderr, "%s: %.*s\n", path.empty() ? "\"\"" : shown_path(path).c_str(), static_cast<int>(reason.size()),
+               reason.data());
   return kFileError;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "cli/box_list.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/log_input.h"
 #include "log/log_stream.h"
+#include "log/temporary_files.h"
 #include "torv_version.h"
 
 namespace {
@@ -170,4 +173,14 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(argc, argv); }
+int main(int argc, char** argv) {
+  default_broken_pipe();
+  remove_temporary_files_on_signals();
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    remove_temporary_files();
+    std::fputs("torv-filter: not enough memory\n", stderr);
+    return kFileError;
+  }
+}

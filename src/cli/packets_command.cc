@@ -1,20 +1,24 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/log_input.h"
 #include "log/hex.h"
 
 namespace torv::cli {
 
 int run_packets(const std::string& log, std::size_t max_line) {
   std::string error;
-  auto source = open_log_source(log, &error);
+  auto source = open_log(log, &error);
   if (!source) return file_error(log, error);
   LogStreamState state;
   LogReader reader(state);
   reader.max_line_bytes = max_line;
   reader.open_input(*source);
   std::string pa, out;
+  bool writes_ok = true;
+  int write_errno = 0;
   while (!reader.input_ended()) {
     if (!reader.next_packet(pa)) continue;
     out += std::to_string(state.line_number);
@@ -26,12 +30,18 @@ int run_packets(const std::string& log, std::size_t max_line) {
     out += pa;
     out += '\n';
     if (out.size() >= (1u << 20)) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
+      if (writes_ok && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
+        writes_ok = false;
+        write_errno = errno;
+      }
       out.clear();
     }
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  if (writes_ok && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
+    writes_ok = false;
+    write_errno = errno;
+  }
+  if (finish_stdout(writes_ok, write_errno) != kOk) return kFileError;
   bool failed = reader.read_failed();
   if (failed) error = reader.read_error_text();
   else failed = !source->unchanged(&error);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <future>
@@ -6,6 +7,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/log_input.h"
 #include "cli/progress_line.h"
 #include "cli/report_text.h"
 #include "filter/stretch_pass.h"
@@ -77,9 +79,15 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   RenderResult r;
   {
     ProgressLine progress(!options.quiet && progress_wanted(), 1);
-    r = render_log(log, text_from_utf8(log), view, settings, st,
-                   [&](std::uint64_t done, std::uint64_t total) { progress.update(0, done, total); },
-                   options.max_line, {}, options.report || options.json.has_value());
+    std::string error;
+    auto source = open_log(log, &error);
+    if (!source) {
+      r.reason = error;
+    } else {
+      r = render_log(*source, text_from_utf8(log), view, settings, st,
+                     [&](std::uint64_t done, std::uint64_t total) { progress.update(0, done, total); },
+                     options.max_line, {}, options.report || options.json.has_value());
+    }
   }
   if (!r.ok) {
     file.ok = false;
@@ -94,15 +102,24 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   std::int32_t first = page ? static_cast<std::int32_t>(page) : 1;
   std::int32_t last = page ? static_cast<std::int32_t>(page) : st.pages.count;
   if (!out) {
-    write_pages(st, first, last, [](const std::string& bytes) {
-      return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    int write_errno = 0;
+    const bool written = write_pages(st, first, last, [&](const std::string& bytes) {
+      if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
+      write_errno = errno;
+      return false;
     });
-    std::fflush(stdout);
+    if (finish_stdout(written, write_errno) != kOk) {
+      file.ok = false;
+      file.error = "standard output: cannot write";
+      return finish(kFileError);
+    }
     report_problems(r.problems);
     return finish(kOk);
   }
   std::string reason;
-  auto target = TargetFile::create(*out, create_output_file, reason);
+  FileInfo from;
+  const bool have = path_info(log, true, from, nullptr) && from.kind != FileKind::missing;
+  auto target = TargetFile::create(*out, create_output_file, reason, have ? from.mode : 0600u);
   bool ok = target != nullptr;
   if (ok) {
     ok = write_pages(st, first, last, [&](const std::string& bytes) {

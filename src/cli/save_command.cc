@@ -6,6 +6,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/log_input.h"
 #include "cli/progress_line.h"
 #include "cli/report_text.h"
 #include "filter/filtered_save.h"
@@ -39,7 +40,7 @@ Outcome save_one(const std::string& log, const std::string& target, bool target_
     return failed("is not a regular file (a pipe or a device); name the saved file with -o OUT");
   }
   std::string error;
-  auto source = open_log_source(log, &error);
+  auto source = open_log(log, &error);
   if (!source) return failed(error);
   // As the window's save right after a render pass of the same file.
   // myname only matters to the save while the own-name box is off, so the
@@ -113,10 +114,21 @@ int run_save(const std::vector<std::string>& logs, const FilterSettings& setting
   std::vector<std::promise<Outcome>> promises(logs.size());
   for (std::size_t i = 0; i < logs.size(); ++i) results[i] = promises[i].get_future();
   std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < logs.size();) {
-      promises[i].set_value(save_one(logs[i], targets[i], out != nullptr, settings, options, stretches, progress, i));
+  auto one = [&](std::size_t i) {
+    try {
+      return save_one(logs[i], targets[i], out != nullptr, settings, options, stretches, progress, i);
+    } catch (const std::bad_alloc&) {  // its temporary file is gone already
+      Outcome o;
+      o.file.source = logs[i];
+      o.file.target = targets[i];
+      o.file.ok = false;
+      o.failed_path = logs[i];
+      o.file.error = "not enough memory";
+      return o;
     }
+  };
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < logs.size();) promises[i].set_value(one(i));
   };
   std::vector<std::thread> workers;
   for (unsigned k = 1; k < jobs; ++k) {
@@ -151,7 +163,7 @@ int run_save(const std::vector<std::string>& logs, const FilterSettings& setting
            results[files.size()].wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   };
   for (std::size_t i; (i = next++) < logs.size();) {
-    promises[i].set_value(save_one(logs[i], targets[i], out != nullptr, settings, options, stretches, progress, i));
+    promises[i].set_value(one(i));
     while (ready()) report_next();
   }
   while (files.size() < logs.size()) report_next();

@@ -149,7 +149,7 @@ SaveResult save_filtered(const LogSource& log, const std::string& target, const 
     return result;
   }
   std::string error;
-  auto target_file = TargetFile::create(target, create, error);
+  auto target_file = TargetFile::create(target, create, error, log.mode());
   if (!target_file) {
     result.path = target;
     result.reason = error;

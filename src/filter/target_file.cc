@@ -5,6 +5,8 @@
 #include <random>
 #include <system_error>
 
+#include "log/file.h"
+
 namespace torv {
 namespace fs = std::filesystem;
 
@@ -15,34 +17,43 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 std::string target_refusal(const std::string& source, const std::string& target) {
-  std::error_code ec;
-  auto st = fs::symlink_status(target, ec);
+  if (target.empty() || fs::path(target).filename().empty()) return "names no file";
+  FileInfo info;
+  std::string error;
+  if (!path_info(target, false, info, &error)) return error;
   if (same_file(source, target)) return "is the source log itself; refusing to overwrite it";
-  if (!ec && fs::is_symlink(st)) return "is a symbolic link; refusing to write through it";
-  if (!ec && fs::exists(st) && !fs::is_regular_file(st)) return "exists and is not a regular file";
+  if (info.kind == FileKind::link) return "is a symbolic link; refusing to write through it";
+  if (info.kind != FileKind::missing && info.kind != FileKind::regular) return "exists and is not a regular file";
+  // Whoever runs the program: a file its owner has made read-only is kept.
+  if (info.kind == FileKind::regular && (info.mode & 0200u) == 0) {
+    return "is read-only (its owner may not write it); refusing to replace it";
+  }
   return {};
 }
 
 std::unique_ptr<TargetFile> TargetFile::create(const std::string& target, const OutputFileFactory& create,
-                                               std::string& reason) {
-  fs::path t(target);
-  fs::path folder = t.parent_path();
+                                               std::string& reason, unsigned source_mode) {
+  FileInfo there;
+  const bool replacing = path_info(target, false, there, nullptr) && there.kind == FileKind::regular;
+  const unsigned mode = (replacing ? there.mode : source_mode) & source_mode;
+  const fs::path folder = fs::path(target).parent_path();
   std::random_device rd;
   std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
   std::string error;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(gen() & 0xFFFFFFFFu));
-    std::string name(1, '.');
-    name.append(t.filename().string());
-    name.append(suffix);
-    fs::path candidate = folder / name;
-    std::string temp = candidate.string();
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(candidate, ec))) continue;
-    if (auto f = create(temp, &error)) return std::unique_ptr<TargetFile>(new TargetFile(target, temp, std::move(f)));
+    // A short name of its own, so that any name the folder takes as a target
+    // can be saved.
+    char name[32];
+    std::snprintf(name, sizeof name, ".torv-%08llx.tmp", static_cast<unsigned long long>(gen() & 0xFFFFFFFFu));
+    std::string temp = (folder / name).string();
+    if (path_info(temp, false, there, nullptr) && there.kind != FileKind::missing) continue;
+    // Named before it exists, so that no signal finds it there and unnamed.
+    auto named = std::make_unique<TemporaryName>(temp);
+    if (auto f = create(temp, &error)) {
+      return std::unique_ptr<TargetFile>(new TargetFile(target, temp, mode, std::move(named), std::move(f)));
+    }
     // Only a name taken in between is worth another try; any other failure is final.
-    if (!fs::exists(fs::symlink_status(candidate, ec))) break;
+    if (!path_info(temp, false, there, nullptr) || there.kind == FileKind::missing) break;
   }
   reason = error.empty() ? "cannot create a temporary file beside it" : error;
   return nullptr;
@@ -56,6 +67,10 @@ TargetFile::~TargetFile() {
 }
 
 bool TargetFile::commit(std::string& reason) {
+  if (!file_->set_mode(mode_)) {
+    reason = "cannot set its permissions: " + file_->error();
+    return false;
+  }
   const bool closed = file_->close();
   if (!closed) reason = file_->error().empty() ? "write failed" : file_->error();
   file_.reset();
@@ -74,7 +89,9 @@ bool write_target(const std::string& source, const std::string& target, std::str
                   std::string& reason) {
   reason = target_refusal(source, target);
   if (!reason.empty()) return false;
-  auto file = TargetFile::create(target, create_output_file, reason);
+  FileInfo from;
+  const bool have = !source.empty() && path_info(source, true, from, nullptr) && from.kind != FileKind::missing;
+  auto file = TargetFile::create(target, create_output_file, reason, have ? from.mode : 0600u);
   if (!file) return false;
   if (!file->out().write(bytes.data(), bytes.size())) {
     reason = file->out().error().empty() ? "write failed" : file->out().error();

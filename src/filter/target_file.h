@@ -10,14 +10,16 @@
 #include <string_view>
 
 #include "log/log_stream.h"
+#include "log/temporary_files.h"
 
 namespace torv {
 
 using OutputFileFactory = std::function<std::unique_ptr<OutputFile>(const std::string&, std::string*)>;
 
-// Why target must not be written for a pass over source: it is the source
-// itself, a symbolic link, or an existing file that is not a regular file.
-// Empty when it may be written.
+// Why target must not be written for a pass over source: it names no file,
+// it is the source itself, a symbolic link, an existing file that is not a
+// regular file, or one whose owner may not write it. Empty when it may be
+// written.
 std::string target_refusal(const std::string& source, const std::string& target);
 
 // True when the two paths name the same file, or would once created.
@@ -26,8 +28,11 @@ bool same_file(const std::string& a, const std::string& b);
 class TargetFile {
  public:
   // Null, with the reason, when no temporary file can be made beside target.
+  // The temporary file is readable by its owner only until commit; the
+  // target then gets the permission bits of the file it replaces, or
+  // source_mode when there is none, never more open than source_mode.
   static std::unique_ptr<TargetFile> create(const std::string& target, const OutputFileFactory& create,
-                                            std::string& reason);
+                                            std::string& reason, unsigned source_mode = 0600);
   ~TargetFile();
   TargetFile(const TargetFile&) = delete;
   TargetFile& operator=(const TargetFile&) = delete;
@@ -38,11 +43,15 @@ class TargetFile {
   bool commit(std::string& reason);
 
  private:
-  TargetFile(std::string target, std::string temp, std::unique_ptr<OutputFile> file)
-      : target_(std::move(target)), temp_(std::move(temp)), file_(std::move(file)) {}
+  TargetFile(std::string target, std::string temp, unsigned mode, std::unique_ptr<TemporaryName> named,
+             std::unique_ptr<OutputFile> file)
+      : target_(std::move(target)), temp_(std::move(temp)), mode_(mode), named_(std::move(named)),
+        file_(std::move(file)) {}
 
   std::string target_;
   std::string temp_;
+  unsigned mode_;
+  std::unique_ptr<TemporaryName> named_;  // outlives the file
   std::unique_ptr<OutputFile> file_;
   bool committed_ = false;
 };

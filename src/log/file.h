@@ -72,4 +72,12 @@ class File {
 // `follow` is false. kind is missing when nothing does.
 bool path_info(const std::string& path, bool follow, FileInfo& out, std::string* error);
 
+// Removes a file by name. Safe inside a signal handler.
+void remove_file_now(const char* path);
+
+// On SIGINT, SIGTERM and SIGHUP (Ctrl+C and closing the console on Windows)
+// calls cleanup, which must be safe inside a signal handler, then ends the
+// program as the signal would have.
+void on_stop_signals(void (*cleanup)());
+
 }  // namespace torv

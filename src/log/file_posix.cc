@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,15 @@ FileInfo info_of(const struct stat& st) {
   i.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   i.mode = static_cast<unsigned>(st.st_mode) & 0777u;
   return i;
+}
+
+void (*stop_cleanup)() = nullptr;
+
+void on_stop(int sig) {
+  if (stop_cleanup) stop_cleanup();
+  // The handler was reset to the default on entry; the signal, blocked until
+  // this returns, then ends the program.
+  ::raise(sig);
 }
 
 const char* temp_folder() {
@@ -188,6 +198,23 @@ bool path_info(const std::string& path, bool follow, FileInfo& out, std::string*
   }
   out = info_of(st);
   return true;
+}
+
+void remove_file_now(const char* path) { ::unlink(path); }
+
+void on_stop_signals(void (*cleanup)()) {
+  stop_cleanup = cleanup;
+  struct sigaction sa {};
+  sa.sa_handler = &on_stop;
+  sa.sa_flags = SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // A signal ignored by whoever started the program stays ignored.
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
 }
 
 }  // namespace torv

@@ -17,9 +17,10 @@ std::string shrank_text(std::uint64_t size) {
 class FileSource final : public LogSource {
  public:
   // identity_checked: the name still has to lead to this file when a pass ends.
-  FileSource(std::string name, File file, const FileInfo& info, bool spooled)
+  // mode: that of the file opened under name, also when the bytes are a copy.
+  FileSource(std::string name, File file, const FileInfo& info, bool spooled, unsigned mode)
       : LogSource(std::move(name)), file_(std::move(file)), size_(info.size), identity_(info.identity),
-        spooled_(spooled) {}
+        spooled_(spooled), mode_(mode) {}
 
   std::uint64_t size() const override { return size_; }
 
@@ -61,12 +62,14 @@ class FileSource final : public LogSource {
   }
 
   bool spooled() const override { return spooled_; }
+  unsigned mode() const override { return mode_; }
 
  private:
   File file_;
   std::uint64_t size_;
   FileIdentity identity_;
   bool spooled_;
+  unsigned mode_;
 };
 
 class FileStream final : public ByteStream {
@@ -81,7 +84,7 @@ class FileStream final : public ByteStream {
 };
 
 std::unique_ptr<LogSource> spool_into(ByteStream& stream, std::string name, const std::string& early,
-                                      std::string* error) {
+                                      unsigned mode, std::string* error) {
   std::string why;
   File copy = File::create_unnamed(&why);
   if (!copy.is_open()) {
@@ -104,7 +107,7 @@ std::unique_ptr<LogSource> spool_into(ByteStream& stream, std::string name, cons
   }
   FileInfo info;
   if (!copy.info(info, error)) return nullptr;
-  return std::make_unique<FileSource>(std::move(name), std::move(copy), info, true);
+  return std::make_unique<FileSource>(std::move(name), std::move(copy), info, true, mode);
 }
 
 }  // namespace
@@ -126,7 +129,7 @@ bool MemoryStream::read(char* data, std::size_t size, std::size_t& got, std::str
 }
 
 std::unique_ptr<LogSource> spool(ByteStream& stream, std::string name, std::string* error) {
-  return spool_into(stream, std::move(name), {}, error);
+  return spool_into(stream, std::move(name), {}, 0600, error);
 }
 
 std::unique_ptr<LogSource> open_log_source(const std::string& path, std::string* error) {
@@ -138,11 +141,11 @@ std::unique_ptr<LogSource> open_log_source(const std::string& path, std::string*
     if (error) *error = "is a folder, not a file";
     return nullptr;
   }
-  if (info.kind == FileKind::regular) return std::make_unique<FileSource>(path, std::move(f), info, false);
+  if (info.kind == FileKind::regular) return std::make_unique<FileSource>(path, std::move(f), info, false, info.mode);
   std::string early;
   if (!f.wait_for_writer(kStreamWaitMs, early, error)) return nullptr;
   FileStream stream(f);
-  return spool_into(stream, path, early, error);
+  return spool_into(stream, path, early, info.mode, error);
 }
 
 bool HookedSource::read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got,

@@ -45,6 +45,8 @@ class LogSource {
   virtual bool unchanged(std::string* error) const = 0;
   // True when the log was copied from a stream first.
   virtual bool spooled() const { return false; }
+  // The permission bits of the file (of the stream, when spooled).
+  virtual unsigned mode() const { return 0600; }
 
  private:
   std::string name_;
@@ -105,6 +107,7 @@ class HookedSource final : public LogSource {
                std::string* error) const override;
   bool unchanged(std::string* error) const override { return inner_->unchanged(error); }
   bool spooled() const override { return inner_->spooled(); }
+  unsigned mode() const override { return inner_->mode(); }
 
  private:
   std::unique_ptr<LogSource> inner_;

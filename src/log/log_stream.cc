@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "log/hex.h"
@@ -395,7 +396,7 @@ namespace {
 
 class FileOutputFile final : public OutputFile {
  public:
-  explicit FileOutputFile(File f) : f_(std::move(f)) {}
+  FileOutputFile(File f, std::string path) : f_(std::move(f)), path_(std::move(path)) {}
   bool write(const char* data, std::size_t size) override {
     if (failed_) return false;
     failed_ = !f_.write(data, size, &error_);
@@ -406,9 +407,17 @@ class FileOutputFile final : public OutputFile {
     return !failed_;
   }
   std::string error() const override { return error_; }
+  bool set_mode(unsigned mode) override {
+    if (f_.is_open()) return f_.set_mode(mode, &error_);
+    std::error_code ec;  // closed already by the writer
+    std::filesystem::permissions(path_, static_cast<std::filesystem::perms>(mode), ec);
+    if (ec) error_ = ec.message();
+    return !ec;
+  }
 
  private:
   File f_;
+  std::string path_;
   bool failed_ = false;
   std::string error_;
 };
@@ -418,7 +427,7 @@ class FileOutputFile final : public OutputFile {
 std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::string* error) {
   File f = File::create_new(path, error);
   if (!f.is_open()) return nullptr;
-  return std::make_unique<FileOutputFile>(std::move(f));
+  return std::make_unique<FileOutputFile>(std::move(f), path);
 }
 
 void LogWriter::open_output(OutputFile* file) {

@@ -186,6 +186,8 @@ struct OutputFile {
   // Flushes to the device; false when any write failed.
   virtual bool close() = 0;
   virtual std::string error() const = 0;
+  // Before close: the permission bits the file is to have.
+  virtual bool set_mode(unsigned) { return true; }
 };
 
 // Collects the bytes in memory.

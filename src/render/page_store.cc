@@ -1,50 +1,44 @@
 #include "render/page_store.h"
 
-#include <cstdio>
 #include <mutex>
-#include <vector>
+
+#include "log/file.h"
 
 namespace torv {
 
-// Files of at most kFileBytes each, so that every offset fits the long that
-// fseek takes on every platform.
+// One unnamed file, readable by the owner alone and gone however the
+// program ends; pages are appended and read back at their offsets.
 struct PageStore::Spill {
-  static constexpr std::uint64_t kFileBytes = std::uint64_t{1} << 30;
-  struct File {
-    std::FILE* f = nullptr;
-    std::uint64_t end = 0;
-  };
-  std::vector<File> files;
+  File file;
+  bool tried = false;
+  std::uint64_t end = 0;
   std::mutex m;
-  ~Spill() {
-    for (File& file : files) std::fclose(file.f);
-  }
   bool write(const std::u16string& text, Span& at) {
     std::lock_guard<std::mutex> lock(m);
-    const std::size_t bytes = text.size() * sizeof(char16_t);
-    if (files.empty() || files.back().end + bytes > kFileBytes) {
-      // tmpfile() makes a file of mode 0600 and removes its name at once.
-      std::FILE* f = std::tmpfile();
-      if (!f) return false;
-      files.push_back({f, 0});
+    if (!tried) {
+      tried = true;
+      file = File::create_unnamed(nullptr);
     }
-    File& file = files.back();
-    if (std::fseek(file.f, 0, SEEK_END) != 0 || std::fwrite(text.data(), 1, bytes, file.f) != bytes) return false;
-    at.file = files.size() - 1;
-    at.offset = file.end;
-    file.end += bytes;
+    const std::size_t bytes = text.size() * sizeof(char16_t);
+    if (!file.is_open() || !file.write(reinterpret_cast<const char*>(text.data()), bytes, nullptr)) return false;
+    at.file = 0;
+    at.offset = end;
+    end += bytes;
     return true;
   }
   void read(const Span& at, std::u16string& out) {
     std::lock_guard<std::mutex> lock(m);
-    std::FILE* f = files[at.file].f;
     const std::size_t old = out.size();
     out.resize(old + at.units);
     const std::size_t bytes = at.units * sizeof(char16_t);
-    if (std::fflush(f) != 0 || std::fseek(f, static_cast<long>(at.offset), SEEK_SET) != 0 ||
-        std::fread(out.data() + old, 1, bytes, f) != bytes) {
-      out.resize(old);
+    char* to = reinterpret_cast<char*>(out.data() + old);
+    std::size_t done = 0;
+    while (done < bytes) {
+      std::size_t got = 0;
+      if (!file.read_at(at.offset + done, to + done, bytes - done, got, nullptr) || got == 0) break;
+      done += got;
     }
+    if (done < bytes) out.resize(old);
   }
 };
 
