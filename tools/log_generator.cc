@@ -173,7 +173,9 @@ class Generator {
   }
 
   std::string system_message() {
-    std::string m = name() + kSystemTexts[pick(6)];
+    // One call after the other: the operands of + may be evaluated in either order.
+    const std::string text = kSystemTexts[pick(6)];
+    std::string m = name() + text;
     if (chance(30)) m += kSystemTexts[pick(6)];
     return m;
   }
