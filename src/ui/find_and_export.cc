@@ -5,6 +5,7 @@
 #include "filter/path_text.h"
 #include "filter/target_file.h"
 #include "log/codec.h"
+#include "log/file.h"
 #include "render/pager.h"
 #include "ui/busy_guards.h"
 #include "ui/frm_packet_filter.h"
@@ -75,7 +76,10 @@ void frm_packet_filter::export_view() {
   const std::string target_bytes = path_bytes(target);
   std::string reason = target_refusal(path_bytes(current_file_), target_bytes);
   std::unique_ptr<TargetFile> file;
-  if (reason.empty()) file = TargetFile::create(target_bytes, create_output_file, reason);
+  // The export is no more open than the log it shows, as a save.
+  FileInfo log_info;
+  const bool known = path_info(path_bytes(current_file_), true, log_info, nullptr) && log_info.kind != FileKind::missing;
+  if (reason.empty()) file = TargetFile::create(target_bytes, create_output_file, reason, known ? log_info.mode : 0600u);
   bool ok = file != nullptr;
   std::u16string shown;
   for (std::int32_t p = 1; ok && p <= state_.pages.count; ++p) {
