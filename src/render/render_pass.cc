@@ -6,6 +6,7 @@
 
 #include "filter/stretch_pass.h"
 #include "filter/untouched_ids.h"
+#include "render/unshown_ids.h"
 #include "log/hex.h"
 #include "render/number_text.h"
 #include "render/sections.h"
@@ -139,6 +140,8 @@ Stretch read_stretch(const LogSource& source, View view, const FilterSettings& s
   IdSet untouched = untouched_ids(settings);
   if (count_own_name_left) read_own_name_texts(untouched);
   HoleChat chat;
+  IdSet unshown = IdSet::all();
+  remove_shown_ids(unshown);
   PacketTally tally;
   tally.count_own_name_left = count_own_name_left;
   while (!reader.input_ended()) {
@@ -156,7 +159,9 @@ Stretch read_stretch(const LogSource& source, View view, const FilterSettings& s
     if (c.pa.empty() || too_long(c.pa)) {
       if (!c.pa.empty()) record_too_long(state, c.pa);
       out.output.push_back('S');
-    } else if (std::int16_t id = c.begin(); view == View::chat && !directory_pre_pass_learns(id)) {
+    } else if (std::int16_t id = c.begin(); unshown.has(id)) {
+      out.output.push_back('K');  // kept, and no view shows it: not handed over
+    } else if (view == View::chat && !directory_pre_pass_learns(id)) {
       // The chat view's text is most of a render; it is built here.
       // Hole positions count from the start of the packet's own text.
       std::u16string& text = out.text;
