@@ -10,7 +10,7 @@
 #include "cli/log_input.h"
 #include "cli/progress_line.h"
 #include "cli/report_text.h"
-#include "filter/stretch_pass.h"
+#include "pass/stretch_pass.h"
 #include "filter/target_file.h"
 #include "render/pager.h"
 #include "render/render_pass.h"

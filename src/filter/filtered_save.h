@@ -9,7 +9,7 @@
 #include "filter/filter_settings.h"
 #include "filter/packet_filter.h"
 #include "filter/pass_report.h"
-#include "filter/stretch_pass.h"
+#include "pass/stretch_pass.h"
 #include "filter/target_file.h"
 #include "log/log_stream.h"
 

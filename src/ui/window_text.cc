@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "filter/stretch_pass.h"
+#include "pass/stretch_pass.h"
 #include "log/codec.h"
 
 namespace torv {

@@ -19,8 +19,8 @@ struct Case {
   StretchOptions split;
 };
 
-// One pass from the start reports every 16384 packets, so the log is large
-// enough for a few reports either way.
+// Progress comes with each stretch taken, so the log is large enough for a
+// few reports either way.
 const Case kCases[] = {{"one pass", {1, 4096}}, {"stretches", {3, 4096}}};
 
 std::string big_log() {

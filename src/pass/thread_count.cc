@@ -1,4 +1,4 @@
-#include "filter/thread_count.h"
+#include "pass/thread_count.h"
 
 #include <thread>
 

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "filter/stretch_pass.h"
-#include "filter/thread_count.h"
+#include "pass/stretch_pass.h"
+#include "pass/thread_count.h"
 
 #if defined(__linux__)
 #include <sched.h>

@@ -43,6 +43,17 @@ Saved save(const TempDir& dir, const LogSource& in, const FilterSettings& s, con
   return out;
 }
 
+// Packets a reader cuts from the whole file, counted apart from any pass.
+std::uint64_t packets_in(const LogSource& log) {
+  LogStreamState state;
+  LogReader reader(state);
+  reader.open_input(log);
+  std::string pa;
+  std::uint64_t n = 0;
+  while (!reader.input_ended()) n += reader.next_packet(pa);
+  return n;
+}
+
 // Damage of the kinds real files show, at random places.
 std::string damaged(std::string log, std::mt19937& rng, int kind) {
   auto at = [&] { return log.empty() ? 0 : static_cast<std::size_t>(rng() % log.size()); };
@@ -110,6 +121,7 @@ TEST(StretchPassTest, SplitSaveEqualsOnePass) {
     EXPECT_EQ(many.problem_total, one.problem_total);
     EXPECT_EQ(many.own, one.own);
     EXPECT_TRUE(many.report == one.report);  // only the readings that stand count
+    EXPECT_EQ(one.report.packets_read, packets_in(in));
 
     std::string e1, e2;
     EXPECT_EQ(own_character_after_pass(in, &e2, r.split),

@@ -1,0 +1,184 @@
+// The one driver of every pass over a log (the save, the own character, the
+// render): the log read in stretches, on several threads where there are
+// several, with the result of a single pass from the start.
+//
+// The rule a pass keeps so that the split gives that result: reading a packet
+// depends on no state of earlier packets except one value the pass carries
+// (its State: the own character), and every stretch begins at a line start
+// where no packet is open. A reading thread then reads its stretch as if the
+// file began there, from the State known when it began.
+//
+// The file is cut into regions of region_bytes. The stretch of region j
+// starts at the first line start inside it and ends at the first line start
+// at or after region j + 1 where no packet is left open. The calling thread
+// takes the stretches in file order and accepts one only when the accepted
+// text so far ends exactly where it begins and, where the State changes the
+// output, the State it began with was the true one; otherwise it reads that
+// part again itself from the true State (where only the State was wrong, just
+// the part before the stretch set it). A reread starts where the accepted
+// text ends and stops like a stretch, so no text is read more than a few
+// times and the work stays linear in the file; memory holds a window of
+// stretches. With one thread there are no workers: the calling thread reads
+// the stretches one after the other, each from the true State, and a file too
+// small to split, or with no line end to split at, is one stretch.
+//
+// A pass is a Work type:
+//   using State    = ...;  copied and compared (==); the driver never looks in
+//   using Counters = ...;  counted while reading: Counters{}, +=, since(earlier)
+//   using Output   = ...;  what a stretch leaves for the calling thread besides
+//                          the log it writes (NoOutput, or see NoOutput)
+//   using Scratch  = ...;  what read() keeps from step to step of a stretch
+//   static constexpr bool kWritesLog;   reading threads write a log
+//   bool state_changes_output;
+//   void read(StretchReading<Work>&) const;  on a reading thread, while input
+//       is left: reads the next packet (or a whole line that can go out as it
+//       came in) and writes into its stretch
+//   bool accept(const Stretch<Work>&);  on the calling thread, each accepted
+//       stretch in file order; false stops the pass
+// Counters and the Output count and hold accepted readings only: a stretch
+// read again counts once.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "log/field_cursor.h"
+#include "log/line_ends.h"
+#include "log/line_starts.h"
+#include "log/log_source.h"
+#include "log/log_stream.h"
+
+namespace torv {
+
+struct StretchOptions {
+  unsigned threads = 0;  // 0: default_thread_count()
+  std::uint64_t region_bytes = std::uint64_t{512} << 10;
+  // Once this turns true, a save or a render ends within a few thousand
+  // packets and fails with kStopped; a save then leaves no file behind.
+  const std::atomic<bool>* stop = nullptr;
+
+  bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
+};
+
+inline constexpr char kStopped[] = "stopped";
+
+// Called on the calling thread now and then with the bytes read so far and
+// the file's size.
+using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// Threads a pass uses when StretchOptions does not say: one per processor the
+// process may run on, at most 8.
+unsigned default_thread_count();
+
+// The Output of a pass whose stretches leave nothing but the log they write.
+// Another Output has the same members: a Mark of how much it holds, the part
+// of another behind a Mark appended, clear() keeping its buffers, and a
+// reserve for a stretch of that many bytes.
+struct NoOutput {
+  struct Mark {};
+  Mark mark() const { return {}; }
+  void append_tail(const NoOutput&, const Mark&) {}
+  void clear() {}
+  void reserve(std::uint64_t) {}
+};
+
+// The Scratch of a pass that keeps nothing from step to step.
+struct NoScratch {};
+
+// The Counters of a pass that counts nothing.
+struct NoCounters {
+  NoCounters& operator+=(const NoCounters&) { return *this; }
+  NoCounters since(const NoCounters&) const { return {}; }
+};
+
+// What reading one stretch yields; line numbers count from its first line.
+template <class Work>
+struct Stretch {
+  using State = typename Work::State;
+  using Counters = typename Work::Counters;
+  using Output = typename Work::Output;
+
+  bool ok = true;
+  std::string error;
+  std::uint64_t end = 0;    // offset of the line start where it ended
+  bool at_eof = false;      // ended at the end of the file, not at its stop
+  std::uint64_t lines = 0;  // lines read, passed-over ones included
+  std::uint64_t lines_passed_over = 0;
+  ProblemLog problems;
+  std::string log;  // what the reading thread wrote, when the Work writes a log
+  Output out;
+  State state;  // as the stretch left it
+  bool state_set = false;  // read() sets it when a packet set the State
+  Counters counters;
+
+  // The first line start behind the packet that first set the State: from
+  // there on the stretch no longer depends on the State it began with.
+  struct StateFree {
+    std::uint64_t offset = 0;
+    std::uint64_t log_bytes = 0;
+    typename Output::Mark out;
+    std::uint64_t lines = 0;
+    std::uint64_t lines_passed_over = 0;
+    std::uint64_t problems_total = 0;
+    std::size_t problems_kept = 0;
+    Counters counters;
+  };
+  std::optional<StateFree> state_free;
+};
+
+// What read() reads and writes with.
+template <class Work>
+struct StretchReading {
+  LogStreamState& state;  // the reader's and the writer's
+  LogReader& reader;
+  LogWriter& writer;  // into stretch.log
+  FieldCursor& cursor;
+  Stretch<Work>& stretch;
+  typename Work::Scratch& scratch;  // new for each stretch
+
+  // The next packet into cursor.pa; false as LogReader::next_packet.
+  bool next_packet() { return reader.next_packet(cursor.pa); }
+};
+
+template <class Work>
+struct StretchPassResult {
+  bool ok = true;
+  std::string error;
+  ProblemLog problems;
+  typename Work::State state;
+  typename Work::Counters counters;
+  std::uint64_t lines_passed_over = 0;
+};
+
+// What a reading thread reads and writes with. Kept per thread, so that
+// stretch after stretch reuses the same buffers.
+struct StretchScratch {
+  LogStreamState state;
+  LogReader reader{state};
+  LogWriter writer{state};
+};
+// The calling thread's scratch, its reader opened on the stretch.
+StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends,
+                             std::size_t max_line_bytes);
+
+// Runs work over the log from `initial`; every stretch reads the one open
+// source. The result's error is kStopped when options.stop ended it, and says
+// so when the log shrank or was replaced while it was read.
+template <class Work>
+StretchPassResult<Work> run_stretch_pass(const LogSource& source, Work& work, const typename Work::State& initial,
+                                         const StretchOptions& options,
+                                         std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes);
+
+}  // namespace torv
+
+#include "pass/stretch_pass_driver.h"

@@ -1,0 +1,293 @@
+// The workings of run_stretch_pass; include pass/stretch_pass.h instead.
+#pragma once
+
+#include "pass/stretch_pass.h"
+
+namespace torv {
+namespace stretch_detail {
+
+// Packets between two looks at the stop flag.
+constexpr std::uint64_t kStopCheckMask = 0x3FFF;
+
+// Reads the stretch from line start `start` to `stop` (see
+// LogReader::open_range) from `state_in`, into the buffers of `spare`, a
+// stretch already consumed, so that memory once taken is used again.
+template <class Work>
+Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint64_t start, std::uint64_t stop,
+                           LineEnds ends, std::size_t max_line_bytes, const StretchOptions& options,
+                           const typename Work::State& state_in, Stretch<Work>&& spare) {
+  Stretch<Work> s;
+  s.log = std::move(spare.log);
+  s.log.clear();
+  s.out = std::move(spare.out);
+  s.out.clear();
+  s.state = state_in;
+  StretchScratch& thread = open_stretch(source, start, stop, ends, max_line_bytes);
+  LogStreamState& state = thread.state;
+  LogReader& reader = thread.reader;
+  LogWriter& writer = thread.writer;
+  if (stop != UINT64_MAX && stop > start) {
+    if constexpr (Work::kWritesLog) s.log.reserve(static_cast<std::size_t>(stop - start) * 5 / 4);
+    s.out.reserve(stop - start);
+  }
+  StringOutputFile memory(s.log);
+  writer.open_output(&memory);
+  FieldCursor cursor;
+  typename Work::Scratch work_scratch{};
+  StretchReading<Work> r{state, reader, writer, cursor, s, work_scratch};
+  std::uint64_t steps = 0;
+  while (!reader.input_ended()) {
+    if ((++steps & kStopCheckMask) == 0 && options.stopped()) {
+      s.ok = false;
+      s.error = kStopped;
+      break;
+    }
+    work.read(r);
+    if (s.state_set && !s.state_free && state.hex_empty()) {
+      s.state_free = typename Stretch<Work>::StateFree{
+          reader.position(),     writer.bytes_out(),   s.out.mark(),  reader.lines_read(), state.lines_passed_over,
+          state.problems.total, state.problems.kept.size(), s.counters};
+    }
+  }
+  writer.close_output();
+  if (reader.read_failed()) {
+    s.ok = false;
+    s.error = reader.read_error_text();
+  }
+  s.end = reader.position();
+  s.at_eof = !reader.ended_at_stop();
+  s.lines = reader.lines_read();
+  s.lines_passed_over = state.lines_passed_over;
+  s.problems = std::move(state.problems);
+  reader.close_input();
+  return s;
+}
+
+template <class Work>
+class Pass {
+ public:
+  using State = typename Work::State;
+  using S = Stretch<Work>;
+
+  Pass(const LogSource& source, Work& work, const StretchOptions& o, std::size_t max_line_bytes,
+       const State& initial)
+      : source_(source), work_(work), options_(o), max_line_(max_line_bytes), guess_(initial) {}
+  ~Pass() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      quit_ = true;
+    }
+    wake_workers_.notify_all();
+    for (auto& t : workers_) t.join();
+  }
+
+  // Splits the file when it can and starts the workers.
+  void plan() {
+    const unsigned threads = options_.threads ? options_.threads : default_thread_count();
+    size_ = source_.size();
+    if (options_.region_bytes == 0 || size_ < 2 * options_.region_bytes) return;  // one stretch
+    ends_ = line_ends_of(source_);
+    if (ends_ == LineEnds::unknown) return;
+    region_ = options_.region_bytes;
+    regions_ = (size_ + region_ - 1) / region_;
+    if (threads < 2) return;  // the calling thread reads them in turn
+    window_ = threads + 2;
+    slots_.resize(window_);
+    for (unsigned i = 0; i < threads; ++i) {
+      try {
+        workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads than asked for, or none
+      }
+    }
+  }
+
+  StretchPassResult<Work> stitch(const State& initial);
+
+ private:
+  struct Slot {
+    bool done = false;
+    std::optional<std::uint64_t> start;
+    State state_in;
+    S stretch;
+  };
+
+  S read(std::uint64_t start, std::uint64_t stop, const State& state_in) {
+    return read_stretch(work_, source_, start, stop, ends_, max_line_, options_, state_in, spare());
+  }
+  std::uint64_t stop_of(std::uint64_t region) const {
+    std::uint64_t next = (region + 1) * region_;
+    return next >= size_ ? UINT64_MAX : next;
+  }
+  void work();
+  std::optional<S> with_state(S s, std::uint64_t at, const State& state);
+  Slot take(std::uint64_t j);
+  S spare() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (spares_.empty()) return {};
+    S s = std::move(spares_.back());
+    spares_.pop_back();
+    return s;
+  }
+  void give_back(S&& s) {
+    std::lock_guard<std::mutex> lock(m_);
+    if (spares_.size() < window_ + workers_.size() + 1) spares_.push_back(std::move(s));
+  }
+
+  const LogSource& source_;
+  Work& work_;
+  const StretchOptions& options_;
+  std::size_t max_line_;
+  std::uint64_t size_ = 0;
+  LineEnds ends_ = LineEnds::unknown;
+  std::uint64_t region_ = 0;
+  std::uint64_t regions_ = 0;  // 0: the file is one stretch
+  std::uint64_t window_ = 0;
+  std::vector<Slot> slots_;
+
+  std::mutex m_;
+  std::condition_variable wake_workers_, wake_stitcher_;
+  std::uint64_t next_job_ = 0;
+  std::uint64_t taken_ = 0;  // regions below this are consumed
+  bool quit_ = false;
+  State guess_;
+  std::vector<S> spares_;
+  std::vector<std::thread> workers_;
+};
+
+template <class Work>
+void Pass<Work>::work() {
+  for (;;) {
+    std::uint64_t j;
+    State guess;
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      wake_workers_.wait(lock, [&] { return quit_ || (next_job_ < regions_ && next_job_ < taken_ + window_); });
+      if (quit_) return;
+      j = next_job_++;
+      guess = guess_;
+    }
+    Slot slot;
+    try {
+      slot.start = first_line_start(source_, j * region_, std::min((j + 1) * region_, size_), ends_);
+      if (slot.start) slot.stretch = read(*slot.start, stop_of(j), guess);
+    } catch (const std::bad_alloc&) {
+      // The pass fails with a reason if it needs this stretch, instead of
+      // ending the program from a thread.
+      slot.stretch = S{};
+      slot.stretch.ok = false;
+      slot.stretch.error = "not enough memory";
+    }
+    slot.state_in = std::move(guess);
+    slot.done = true;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      slots_[j % window_] = std::move(slot);
+    }
+    wake_stitcher_.notify_one();
+  }
+}
+
+template <class Work>
+typename Pass<Work>::Slot Pass<Work>::take(std::uint64_t j) {
+  Slot slot;
+  {
+    std::unique_lock<std::mutex> lock(m_);
+    Slot& s = slots_[j % window_];
+    wake_stitcher_.wait(lock, [&] { return s.done; });
+    slot = std::move(s);
+    s = Slot{};
+    taken_ = j + 1;
+  }
+  wake_workers_.notify_one();  // one more region may be read
+  return slot;
+}
+
+// The stretch read from `at` as if it had begun with `state`: only the part
+// before it set the State itself is read again.
+template <class Work>
+std::optional<Stretch<Work>> Pass<Work>::with_state(S s, std::uint64_t at, const State& state) {
+  if (!s.ok || !s.state_free || s.problems.kept.size() >= ProblemLog::kKept) return std::nullopt;
+  const typename S::StateFree& free = *s.state_free;
+  S head = read(at, free.offset, state);
+  if (!head.ok || head.end != free.offset || head.lines != free.lines) return std::nullopt;
+  head.log.append(s.log, free.log_bytes);
+  head.out.append_tail(s.out, free.out);
+  for (std::size_t i = free.problems_kept; i < s.problems.kept.size(); ++i) {
+    head.problems.kept.push_back(std::move(s.problems.kept[i]));
+  }
+  head.problems.total += s.problems.total - free.problems_total;
+  head.lines_passed_over += s.lines_passed_over - free.lines_passed_over;
+  head.counters += s.counters.since(free.counters);
+  head.end = s.end;
+  head.at_eof = s.at_eof;
+  head.lines = s.lines;
+  head.state = std::move(s.state);
+  head.state_set = true;
+  give_back(std::move(s));
+  return head;
+}
+
+template <class Work>
+StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
+  StretchPassResult<Work> result;
+  result.state = initial;
+  std::uint64_t at = 0;     // line start where the accepted text ends
+  std::uint64_t lines = 0;  // lines accepted so far
+  std::uint64_t next = 0;   // next region whose slot has not been taken
+  for (;;) {
+    const std::uint64_t region = regions_ ? at / region_ : 0;
+    std::optional<S> accepted;
+    if (!workers_.empty() && region < regions_) {
+      // Stretches of regions behind `at` were overtaken by a reread.
+      while (next < region) give_back(std::move(take(next++).stretch));
+      Slot slot = take(next++);
+      if (slot.start == at) {
+        if (!work_.state_changes_output || slot.state_in == result.state) accepted = std::move(slot.stretch);
+        else accepted = with_state(std::move(slot.stretch), at, result.state);
+      } else {
+        give_back(std::move(slot.stretch));
+      }
+    }
+    if (!accepted) accepted = read(at, region < regions_ ? stop_of(region) : UINT64_MAX, result.state);
+    S& s = *accepted;
+    if (!s.ok) {
+      result.ok = false;
+      result.error = s.error;
+      return result;
+    }
+    if (!work_.accept(s) || options_.stopped()) {
+      result.ok = false;
+      if (options_.stopped()) result.error = kStopped;
+      return result;
+    }
+    result.problems.append(s.problems, lines);
+    result.counters += s.counters;
+    result.lines_passed_over += s.lines_passed_over;
+    lines += s.lines;
+    if (s.state_set) {
+      result.state = s.state;
+      std::lock_guard<std::mutex> lock(m_);
+      guess_ = result.state;
+    }
+    at = s.end;
+    const bool done = s.at_eof;
+    give_back(std::move(s));
+    if (!done) continue;
+    // A log that shrank or was replaced while it was read fails the pass.
+    if (!source_.unchanged(&result.error)) result.ok = false;
+    return result;
+  }
+}
+
+}  // namespace stretch_detail
+
+template <class Work>
+StretchPassResult<Work> run_stretch_pass(const LogSource& source, Work& work, const typename Work::State& initial,
+                                         const StretchOptions& options, std::size_t max_line_bytes) {
+  stretch_detail::Pass<Work> pass(source, work, options, max_line_bytes, initial);
+  pass.plan();
+  return pass.stitch(initial);
+}
+
+}  // namespace torv

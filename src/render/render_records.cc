@@ -1,0 +1,75 @@
+#include "render/render_records.h"
+
+namespace torv {
+
+void RecordWriter::own_character(const OwnCharacter& own) {
+  r_.bytes.push_back(static_cast<char>(RecordKind::own_character));
+  put<std::int32_t>(own.myid);
+  put<std::uint32_t>(static_cast<std::uint32_t>(own.myname.size()));
+  r_.bytes.append(reinterpret_cast<const char*>(own.myname.data()), 2 * own.myname.size());
+}
+
+void RecordWriter::packet(std::int16_t port, std::string_view pa) {
+  r_.bytes.push_back(static_cast<char>(RecordKind::packet));
+  put<std::int16_t>(port);
+  put<std::uint32_t>(static_cast<std::uint32_t>(pa.size()));
+  r_.bytes.append(pa);
+}
+
+void RecordWriter::fragment(std::size_t text_before, const std::vector<ChatHole>& holes) {
+  const std::size_t units = r_.text.size() - text_before;
+  if (units == 0 && holes.empty()) {
+    r_.bytes.push_back(static_cast<char>(RecordKind::kept));
+    return;
+  }
+  r_.bytes.push_back(static_cast<char>(RecordKind::fragment));
+  put<std::uint32_t>(static_cast<std::uint32_t>(units));
+  put<std::uint32_t>(static_cast<std::uint32_t>(holes.size()));
+  for (const ChatHole& h : holes) {
+    put<std::uint32_t>(h.at);
+    r_.bytes.push_back(h.own ? 1 : 0);
+    put<std::int32_t>(h.speaker);
+  }
+}
+
+bool RecordReader::next(Record& rec) {
+  if (p_ >= end_) return false;
+  rec.kind = static_cast<RecordKind>(*p_++);
+  switch (rec.kind) {
+    case RecordKind::own_character: {
+      rec.own.myid = take<std::int32_t>();
+      const auto units = take<std::uint32_t>();
+      rec.own.myname.resize(units);
+      std::memcpy(rec.own.myname.data(), p_, 2 * std::size_t{units});
+      p_ += 2 * std::size_t{units};
+      return true;
+    }
+    case RecordKind::packet: {
+      rec.port = take<std::int16_t>();
+      const auto size = take<std::uint32_t>();
+      rec.pa = std::string_view(p_, size);
+      p_ += size;
+      return true;
+    }
+    case RecordKind::fragment: {
+      const auto units = take<std::uint32_t>();
+      const auto holes = take<std::uint32_t>();
+      rec.holes.clear();
+      for (std::uint32_t i = 0; i < holes; ++i) {
+        ChatHole h;
+        h.at = take<std::uint32_t>();
+        h.own = *p_++ != 0;
+        h.speaker = take<std::int32_t>();
+        rec.holes.push_back(h);
+      }
+      rec.text = std::u16string_view(text_, units);
+      text_ += units;
+      return true;
+    }
+    case RecordKind::kept:
+    case RecordKind::skipped: return true;
+  }
+  return false;
+}
+
+}  // namespace torv
