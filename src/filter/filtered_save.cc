@@ -81,9 +81,10 @@ struct SaveWork {
     if (out) ++s.counters.packets_written;
     else if (kept) ++s.counters.left_out;
   }
+  OutputFile* log_file() const { return &file; }
   bool accept(const Stretch<SaveWork>& s) {
     if (progress) progress(s.end, size);
-    return written = file.write(s.log.data(), s.log.size());
+    return written = !s.log_write_failed && file.write(s.log.data(), s.log.size());
   }
 };
 

@@ -28,7 +28,9 @@
 //   using Output   = ...;  what a stretch leaves for the calling thread besides
 //                          the log it writes (NoOutput, or see NoOutput)
 //   using Scratch  = ...;  what read() keeps from step to step of a stretch
-//   static constexpr bool kWritesLog;   reading threads write a log
+//   static constexpr bool kWritesLog;   reading threads write a log, and then
+//   OutputFile* log_file() const;  where accepted stretches' logs go: the driver
+//       writes a stretch it reads itself straight there (its log stays empty)
 //   bool state_changes_output;
 //   void read(StretchReading<Work>&) const;  on a reading thread, while input
 //       is left: reads the next packet (or a whole line that can go out as it
@@ -116,6 +118,7 @@ struct Stretch {
   std::uint64_t lines_passed_over = 0;
   ProblemLog problems;
   std::string log;  // what the reading thread wrote, when the Work writes a log
+  bool log_write_failed = false;  // writing it to the Work's file failed
   Output out;
   State state;  // as the stretch left it
   bool state_set = false;  // read() sets it when a packet set the State
@@ -145,6 +148,11 @@ struct StretchReading {
   FieldCursor& cursor;
   Stretch<Work>& stretch;
   typename Work::Scratch& scratch;  // new for each stretch
+  // The stretch is read on the calling thread from the true State and taken
+  // as it is read, so read() may do the calling thread's part at once, in
+  // file order (accept() then gets what is left); a log goes straight to
+  // log_file().
+  bool direct = false;
 
   // The next packet into cursor.pa; false as LogReader::next_packet.
   bool next_packet() { return reader.next_packet(cursor.pa); }

@@ -8,14 +8,32 @@ namespace stretch_detail {
 
 // Packets between two looks at the stop flag.
 constexpr std::uint64_t kStopCheckMask = 0x3FFF;
+// Whole lines a stretch written straight to the Work's file collects before
+// each write.
+constexpr std::size_t kDirectBlock = std::size_t{1} << 20;
+
+// Passes a stretch's writes on to the Work's file and leaves closing it to
+// the Work.
+class ForwardingOutput final : public OutputFile {
+ public:
+  explicit ForwardingOutput(OutputFile& to) : to_(to) {}
+  bool write(const char* data, std::size_t size) override { return to_.write(data, size); }
+  bool close() override { return true; }
+  std::string error() const override { return to_.error(); }
+
+ private:
+  OutputFile& to_;
+};
 
 // Reads the stretch from line start `start` to `stop` (see
 // LogReader::open_range) from `state_in`, into the buffers of `spare`, a
 // stretch already consumed, so that memory once taken is used again.
+// `direct`: see StretchReading::direct; the log then goes straight to the
+// Work's file.
 template <class Work>
 Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint64_t start, std::uint64_t stop,
                            LineEnds ends, std::size_t max_line_bytes, const StretchOptions& options,
-                           const typename Work::State& state_in, Stretch<Work>&& spare) {
+                           const typename Work::State& state_in, Stretch<Work>&& spare, bool direct) {
   Stretch<Work> s;
   s.log = std::move(spare.log);
   s.log.clear();
@@ -27,14 +45,24 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   LogReader& reader = thread.reader;
   LogWriter& writer = thread.writer;
   if (stop != UINT64_MAX && stop > start) {
-    if constexpr (Work::kWritesLog) s.log.reserve(static_cast<std::size_t>(stop - start) * 5 / 4);
+    if (Work::kWritesLog && !direct) s.log.reserve(static_cast<std::size_t>(stop - start) * 5 / 4);
     s.out.reserve(stop - start);
   }
   StringOutputFile memory(s.log);
-  writer.open_output(&memory);
+  std::optional<ForwardingOutput> forward;
+  const std::size_t block = writer.block_bytes;
+  OutputFile* file = nullptr;
+  if constexpr (Work::kWritesLog) file = direct ? work.log_file() : nullptr;
+  if (file) {
+    forward.emplace(*file);
+    writer.block_bytes = kDirectBlock;
+    writer.open_output(&*forward);
+  } else {
+    writer.open_output(&memory);
+  }
   FieldCursor cursor;
   typename Work::Scratch work_scratch{};
-  StretchReading<Work> r{state, reader, writer, cursor, s, work_scratch};
+  StretchReading<Work> r{state, reader, writer, cursor, s, work_scratch, direct};
   std::uint64_t steps = 0;
   while (!reader.input_ended()) {
     if ((++steps & kStopCheckMask) == 0 && options.stopped()) {
@@ -49,7 +77,8 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
           state.problems.total, state.problems.kept.size(), s.counters};
     }
   }
-  writer.close_output();
+  s.log_write_failed = !writer.close_output();
+  writer.block_bytes = block;
   if (reader.read_failed()) {
     s.ok = false;
     s.error = reader.read_error_text();
@@ -112,8 +141,8 @@ class Pass {
     S stretch;
   };
 
-  S read(std::uint64_t start, std::uint64_t stop, const State& state_in) {
-    return read_stretch(work_, source_, start, stop, ends_, max_line_, options_, state_in, spare());
+  S read(std::uint64_t start, std::uint64_t stop, const State& state_in, bool direct = false) {
+    return read_stretch(work_, source_, start, stop, ends_, max_line_, options_, state_in, spare(), direct);
   }
   std::uint64_t stop_of(std::uint64_t region) const {
     std::uint64_t next = (region + 1) * region_;
@@ -249,7 +278,8 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
         give_back(std::move(slot.stretch));
       }
     }
-    if (!accepted) accepted = read(at, region < regions_ ? stop_of(region) : UINT64_MAX, result.state);
+    // Read here from the true State, the stretch is taken as it is read.
+    if (!accepted) accepted = read(at, region < regions_ ? stop_of(region) : UINT64_MAX, result.state, true);
     S& s = *accepted;
     if (!s.ok) {
       result.ok = false;

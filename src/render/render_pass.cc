@@ -114,6 +114,14 @@ class Renderer {
     }
   }
 
+  // A packet through the filter, shown at once; pa is taken.
+  void show_now(std::string& pa, std::int16_t port) {
+    std::swap(st_.cursor.pa, pa);
+    show(port);
+  }
+  void set_own(const OwnCharacter& own) { st_.own = own; }
+  void count_kept() { ++kept_; }
+
   std::uint64_t kept() const { return kept_; }
 
  private:
@@ -186,20 +194,27 @@ struct RenderWork {
     FieldCursor& c = r.cursor;
     PacketTally& tally = r.scratch.tally;
     tally.count_own_name_left = count_own_name_left;
+    if (r.direct) renderer.page_check();
     const bool read = r.next_packet();
     const bool own_packet = is_own_character_packet(c.pa);
     filter_touched(untouched, c, settings, r.reader.server_port(), s.state, &tally);
     if (read) count(s.counters, tally, c.pa);
+    s.state_set |= own_packet;
     RecordWriter out(s.out);
     if (own_packet) {
-      s.state_set = true;
-      out.own_character(s.state);
+      if (r.direct) renderer.set_own(s.state);
+      else out.own_character(s.state);
     }
-    if (c.pa.empty()) return out.skipped();
-    if (too_long(c.pa)) {
-      r.state.record(r.state.line_number, LogWriter::too_long_problem(c.pa));
-      return out.skipped();
+    const bool shown = !c.pa.empty() && !too_long(c.pa);
+    if (!c.pa.empty() && !shown) r.state.record(r.state.line_number, LogWriter::too_long_problem(c.pa));
+    const bool only_counts = shown && unshown.has(c.begin());  // no view shows it
+    if (r.direct) {
+      if (only_counts) renderer.count_kept();
+      else if (shown) renderer.show_now(c.pa, r.reader.server_port());
+      return;
     }
+    if (!shown) return out.skipped();
+    if (only_counts) return out.kept();  // not handed over
     if (std::int16_t id = c.begin(); view == View::chat && !directory_pre_pass_learns(id)) {
       // The chat view's text is most of a render; it is built here.
       HoleChat& chat = r.scratch.chat;
