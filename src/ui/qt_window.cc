@@ -344,8 +344,8 @@ void QtWindow::show_progress(std::uint64_t done, std::uint64_t total) {
 void QtWindow::set_pass_running(bool running) {
   QPushButton* exit = commands_[command::kExit];
   if (running) {
-    // Disabling the focused control would hand the focus to exit, where a
-    // held space or Return would end the program once the pass is over.
+    // Exit must not take the focus from the controls disabled for the pass,
+    // where a held space would end the program; the focus goes back after.
     focus_before_pass_ = QApplication::focusWidget();
     exit->setFocusPolicy(Qt::NoFocus);
     content_->setEnabled(false);

@@ -355,11 +355,16 @@ class QtWindowTest : public QObject {
       if (++reports != 1) return;
       for (QWidget* c : locked_controls(*w)) locked &= !c->isEnabled();
       locked &= w->command(3)->isEnabled();
+      // Nor may the focus fall to exit, where a held key would end the program.
+      locked &= w->focusWidget() != w->command(3);
       QWidget* target = w->findChild<QWidget*>(name);
       QVERIFY(target);
       QTest::mouseClick(target, Qt::LeftButton);
       QTest::mouseClick(target, Qt::LeftButton);
     };
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->command(1)->setFocus();
     QTest::mouseClick(w->command(1), Qt::LeftButton);  // run filter: one pass
     const int one_pass = reports;
     QVERIFY(one_pass >= 3);
@@ -553,6 +558,7 @@ class QtWindowTest : public QObject {
     QVERIFY(w->isVisible());
     QVERIFY(!w->ended());
     QVERIFY(w->command(2)->isEnabled());
+    QCOMPARE(w->focusWidget(), w->command(2));
   }
 
   void open_dialog_is_japanese() {
