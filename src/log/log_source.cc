@@ -9,9 +9,7 @@ namespace {
 
 constexpr std::size_t kSpoolChunk = std::size_t{1} << 20;
 
-std::string shrank_text(std::uint64_t size) {
-  return "the file shrank while it was read (it had " + std::to_string(size) + " bytes when opened)";
-}
+std::string shrank_text() { return "the file shrank while it was read"; }
 
 // An open file of the size seen at open.
 class FileSource final : public LogSource {
@@ -33,7 +31,7 @@ class FileSource final : public LogSource {
       std::size_t n = 0;
       if (!file_.read_at(offset + got, data + got, want - got, n, error)) return false;
       if (n == 0) {
-        if (error) *error = shrank_text(size_);
+        if (error) *error = shrank_text();
         return false;
       }
       got += n;
@@ -49,7 +47,7 @@ class FileSource final : public LogSource {
       return false;
     }
     if (now.size < size_) {
-      if (error) *error = shrank_text(size_);
+      if (error) *error = shrank_text();
       return false;
     }
     if (spooled_) return true;

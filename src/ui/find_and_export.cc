@@ -9,12 +9,13 @@
 #include "render/pager.h"
 #include "ui/busy_guards.h"
 #include "ui/frm_packet_filter.h"
+#include "ui/path_bytes.h"
 #include "ui/window_text.h"
 
 namespace torv {
 namespace {
 
-std::string path_bytes(const std::u16string& path) { return text_to_utf8(path); }
+std::string path_bytes(const std::u16string& path) { return path_to_bytes(path); }
 
 constexpr std::array<std::u16string_view, 4> kViewWords{u"chat", u"event", u"privacy", u"name"};
 
@@ -91,7 +92,7 @@ void frm_packet_filter::export_view() {
   }
   if (ok) ok = file->commit(reason);
   if (ok) {
-    tk_.message_box(target + u"を保存しました");
+    tk_.message_box(shown_path(target) + u"を保存しました");
     return;
   }
   std::u16string t = u"保存できませんでした。\r\n";

@@ -1,6 +1,7 @@
 #include "ui/frm_packet_filter.h"
 
 #include <filesystem>
+#include <new>
 
 #include "filter/filtered_save.h"
 #include "filter/path_text.h"
@@ -10,6 +11,7 @@
 #include "ui/command_line.h"
 #include "ui/busy_guards.h"
 #include "ui/info_file.h"
+#include "ui/path_bytes.h"
 #include "ui/report_summary.h"
 #include "ui/window_text.h"
 
@@ -17,7 +19,7 @@ namespace torv {
 namespace {
 
 // Paths reach the engine as the bytes the file system takes.
-std::string path_bytes(const std::u16string& path) { return text_to_utf8(path); }
+std::string path_bytes(const std::u16string& path) { return path_to_bytes(path); }
 
 std::u16string text(std::string_view utf8) { return text_from_utf8(utf8); }
 
@@ -51,17 +53,32 @@ void frm_packet_filter::load() {
 
 // The path becomes the current file before the pass, so that a failed open
 // leaves the pane, the buttons and the file the save would read in agreement.
+// Out of memory is the exception: the pass is given up and the window keeps
+// the file and the pages it had.
 void frm_packet_filter::open_path(const std::u16string& path) {
   if (busy_) return;
+  const std::u16string file_before = current_file_, folder_before = last_folder_;
   current_file_ = path;
   last_folder_ = folder_of(path);
-  render_log(path);
+  if (!render_log(path) && out_of_memory_) {
+    current_file_ = file_before;
+    last_folder_ = folder_before;
+  }
 }
 
 void frm_packet_filter::command4_click() {
   if (busy_) return;
   std::u16string path = tk_.open_file_dialog(last_folder_);
   if (path.empty()) return;
+  // A dialog that could not return a name exactly (bytes that are not
+  // UTF-8) gives U+FFFD in their place; that name would open another file,
+  // or none.
+  std::error_code ec;
+  if (path.find(u'\uFFFD') != std::u16string::npos && !std::filesystem::exists(path_bytes(path), ec)) {
+    tk_.message_box(u"このファイル名はダイアログから正しく受け取れないため、開けません。\r\n" + shown_path(path) +
+                    u"\r\nファイルをウィンドウにドロップするか、コマンドラインで指定してください。");
+    return;
+  }
   open_path(path);
 }
 
@@ -182,15 +199,29 @@ bool frm_packet_filter::render_log(const std::u16string& path) {
     BusyPointer pointer(tk_);
     RenderState fresh;
     const View view = selected_view();
-    RenderResult r = render_log_pass(path, fresh);
+    RenderResult r;
+    out_of_memory_ = false;
+    try {
+      r = render_log_pass(path, fresh);
+    } catch (const std::bad_alloc&) {
+      out_of_memory_ = true;
+      fresh = RenderState{};
+    }
     tk_.show_progress(0, 0);
     if (exit_requested_) {
       // Nothing more to show: the program ends.
+    } else if (out_of_memory_) {
+      if (rendered_) {
+        view_sub();
+      } else {
+        tk_.set_text(u"");
+      }
+      tk_.message_box(u"メモリが足りないため、このファイルを表示できませんでした。\r\n" + shown_path(path));
     } else if (!r.ok) {
       // The pane says why; run filter and the views try again, but nothing
       // may save or page through a file other than the one the pane names.
       rendered_ = false;
-      std::u16string t = path;
+      std::u16string t = shown_path(path);
       t += u"\r\n";
       t += u"このファイルを読めませんでした: ";
       t += reason_text(r.reason);
@@ -221,7 +252,7 @@ bool frm_packet_filter::render_log(const std::u16string& path) {
 
 RenderResult frm_packet_filter::render_log_pass(const std::u16string& path, RenderState& st) {
   return torv::render_log(
-      path_bytes(path), path, selected_view(), settings(), st,
+      path_bytes(path), shown_path(path), selected_view(), settings(), st,
       [this](std::uint64_t done, std::uint64_t total) { tk_.show_progress(done, total); },
       LogReader::kDefaultMaxLineBytes, pass_options(), true);
 }
@@ -236,19 +267,26 @@ void frm_packet_filter::command2_click() {
     tk_.set_text(u"保存中・・・お待ちください");
     PassLock lock(tk_);
     tk_.process_events();
-    SaveResult r = save_filtered(
-        path_bytes(current_file_), path_bytes(target), settings(), state_.own, create_output_file, pass_options(),
-        LogReader::kDefaultMaxLineBytes,
-        [this](std::uint64_t done, std::uint64_t total) { tk_.show_progress(done, total); }, true);
+    SaveResult r;
+    try {
+      r = save_filtered(
+          path_bytes(current_file_), path_bytes(target), settings(), state_.own, create_output_file, pass_options(),
+          LogReader::kDefaultMaxLineBytes,
+          [this](std::uint64_t done, std::uint64_t total) { tk_.show_progress(done, total); }, true);
+    } catch (const std::bad_alloc&) {  // the temporary file is gone, the target as it was
+      r = SaveResult{};
+      r.path = path_bytes(current_file_);
+      r.reason = "not enough memory";
+    }
     tk_.show_progress(0, 0);
     if (!exit_requested_) {
       view_sub();
       if (r.ok) {
-        tk_.message_box(target + u"を保存しました");
+        tk_.message_box(shown_path(target) + u"を保存しました");
         report(r.problems, r.report, u"書き出し");
       } else {
         std::u16string t = u"保存できませんでした。\r\n";
-        t += text(r.path);
+        t += shown_path(path_from_bytes(r.path));
         t += u"\r\n";
         t += reason_text(r.reason);
         tk_.message_box(t);

@@ -102,6 +102,7 @@ class frm_packet_filter {
   RenderState state_;
   bool busy_ = false;
   bool rendered_ = false;  // state_ holds the pages of a render of current_file_
+  bool out_of_memory_ = false;  // the last render pass ran out of it
   View rendered_view_ = View::chat;
   std::unique_ptr<PageSearch> search_;
   std::optional<PageMatch> match_;

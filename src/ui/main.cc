@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "log/temporary_files.h"
 #include "ui/command_line.h"
+#include "ui/path_bytes.h"
 #include "ui/qt_window.h"
 
 namespace {
@@ -35,9 +37,11 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("torv-packet-filter"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("torv-packet-filter")));
   torv::install_japanese_translations();
+  // The bytes of argv, not QApplication::arguments(), which turns a name
+  // that is not UTF-8 into another name.
   std::vector<std::u16string> args;
-  const QStringList list = QApplication::arguments();
-  for (qsizetype i = 1; i < list.size(); ++i) args.push_back(list[i].toStdU16String());
+  for (int i = 1; i < argc; ++i) args.push_back(torv::path_from_bytes(argv[i]));
+  torv::remove_temporary_files_on_signals();
   // On the heap and never freed: at exit the pages of a huge log would take
   // seconds to give back, memory the system takes back at once anyway.
   auto* window = new torv::QtWindow(QApplication::applicationDirPath(),

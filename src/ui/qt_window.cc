@@ -34,6 +34,7 @@
 #include "ui/qt_find_bar.h"
 #include "ui/qt_controls.h"
 #include "ui/qt_open_dialog.h"
+#include "ui/path_bytes.h"
 
 namespace torv {
 namespace {
@@ -410,8 +411,11 @@ void QtWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void QtWindow::dropEvent(QDropEvent* event) {
-  const auto urls = event->mimeData()->urls();
-  if (!urls.isEmpty() && urls.front().isLocalFile()) logic_->open_dropped(urls.front().toLocalFile().toStdU16String());
+  // The list's own bytes: QUrl::toLocalFile turns a name that is not UTF-8
+  // into another name.
+  const QByteArray list = event->mimeData()->data(QStringLiteral("text/uri-list"));
+  const std::string name = uri_list_file(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+  if (!name.empty()) logic_->open_dropped(path_from_bytes(name));
 }
 
 }  // namespace torv

@@ -48,6 +48,11 @@ constexpr Fixed kFixed[] = {
     {"cannot create a temporary file beside it", u"同じフォルダーに一時ファイルを作れません"},
     {"write failed", u"書き込めませんでした"},
     {"not enough memory", u"メモリが足りません"},
+    {"the file shrank while it was read", u"読んでいる間にファイルが短くなりました"},
+    {"another file took its name while it was read", u"読んでいる間に別のファイルに置き換えられました"},
+    {"nothing writes into it (waited 2.0 s)", u"書き込むプログラムがありません（2 秒待ちました）"},
+    {"names no file", u"ファイル名がありません"},
+    {"is read-only (its owner may not write it); refusing to replace it", u"読み取り専用なので、置き換えません"},
     {kStopped, u"中止しました"},
 };
 

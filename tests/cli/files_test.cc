@@ -366,6 +366,25 @@ TEST(CommandLineFilesTest, Output) {
   }
 }
 
+// A name that is not UTF-8 reaches the file system byte for byte; the
+// messages show U+FFFD for the bytes they cannot show.
+TEST(CommandLineFilesTest, NameThatIsNotUtf8) {
+  TempDir dir;
+  const std::string log = test_log(false, 11, 64u << 10);
+  write_file(dir.path("記録\xFF\x83.log"), log);
+  Call c;
+  c.args = {"save", dir.path("記録\xFF\x83.log")};
+  const Ran r = run(dir, c);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, dir.path("記録\xEF\xBF\xBD\xEF\xBF\xBD-filtered.log") + "を保存しました\n");
+  write_file(dir.path("plain.log"), log);
+  c.args = {"save", dir.path("plain.log")};
+  ASSERT_EQ(run(dir, c).code, 0);
+  EXPECT_TRUE(read_file(dir.path("記録\xFF\x83-filtered.log")) == read_file(dir.path("plain-filtered.log")));
+  c.args = {"packets", dir.path("記録\xFF\x83.log")};
+  EXPECT_EQ(run(dir, c).code, 0);
+}
+
 // Running out of memory on the thread that reads a log with no line end:
 // exit status 1, the reason, and no temporary file. Sanitizers reserve
 // address space, so this runs in plain builds only.
