@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <future>
 #include <thread>
 
@@ -109,6 +111,12 @@ int run_save(const std::vector<std::string>& logs, const FilterSettings& setting
   StretchOptions stretches;
   stretches.threads = std::max(1u, default_thread_count() / jobs);
   ProgressLine progress(!options.quiet && progress_wanted(), logs.size());
+  // The sizes up front, so that the percent covers every log from the start.
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(logs[i], ec);
+    if (!ec) progress.update(i, 0, size);
+  }
 
   std::vector<std::future<Outcome>> results(logs.size());
   std::vector<std::promise<Outcome>> promises(logs.size());
