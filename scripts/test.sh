@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds from nothing and runs every test: the suite with g++ (warnings as
 # errors), the suite again with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the engine's tests under ThreadSanitizer, then
-# each fuzzer for a bounded time. After the g++ suite, the Debian package is
-# built, checked, installed, run and removed (scripts/package_test.sh).
+# UndefinedBehaviorSanitizer, the engine's tests under ThreadSanitizer, the
+# Windows build with its tests under Wine, then each fuzzer for a bounded
+# time. After the g++ suite, the Debian package is built, checked, installed,
+# run and removed (scripts/package_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -37,6 +38,10 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
   -DTORV_WERROR=ON -DTORV_GUI=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 cmake --build build-tsan -j "$jobs" --target engine_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine_tests
+
+echo "== Windows build (MinGW-w64) and its tests under Wine"
+rm -rf build-win
+TORV_JOBS=$jobs bash scripts/build-windows.sh --test
 
 echo "== fuzzers, ${fuzz_seconds}s each"
 corpus=$(mktemp -d)

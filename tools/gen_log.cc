@@ -5,8 +5,22 @@
 #include <string>
 
 #include "log_generator.h"
+#ifdef _WIN32
+#include "win32/program_io.h"
+#include "win32/wide_text.h"
+#endif
 
-int main(int argc, char** argv) {
+namespace {
+
+std::FILE* open_output(const char* path) {
+#ifdef _WIN32
+  return _wfopen(torv::win32::widen(path).c_str(), L"wb");
+#else
+  return open_output(path);
+#endif
+}
+
+int run(int argc, char** argv) {
   torv::gen::Options o;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -44,7 +58,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::FILE* out = path ? std::fopen(path, "wb") : stdout;
+  std::FILE* out = path ? open_output(path) : stdout;
   if (!out) {
     std::perror(path);
     return 1;
@@ -54,3 +68,11 @@ int main(int argc, char** argv) {
   torv::gen::generate(o, out);
   return std::fclose(out) == 0 ? 0 : 1;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int main() { return torv::win32::run_with_utf8_arguments(run); }
+#else
+int main(int argc, char** argv) { return run(argc, argv); }
+#endif

@@ -15,6 +15,9 @@
 #include "log/log_stream.h"
 #include "log/temporary_files.h"
 #include "torv_version.h"
+#ifdef _WIN32
+#include "win32/program_io.h"
+#endif
 
 namespace {
 
@@ -171,9 +174,8 @@ int run(int argc, char** argv) {
   return run_render(logs[0], view, settings, page, options, have_out ? &out : nullptr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program itself, whatever system gives it its arguments.
+int guarded_run(int argc, char** argv) {
   default_broken_pipe();
   remove_temporary_files_on_signals();
   try {
@@ -184,3 +186,11 @@ int main(int argc, char** argv) {
     return kFileError;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int main() { return torv::win32::run_with_utf8_arguments(guarded_run); }
+#else
+int main(int argc, char** argv) { return guarded_run(argc, argv); }
+#endif

@@ -130,9 +130,14 @@ TEST(FilteredSaveTest, RefusedTargets) {
   TempDir dir;
   write_file(dir.path("in"), line("a b c ", {"0002AAAA"}));
   fs::create_directory(dir.path("folder"));
+  std::vector<const char*> targets = {"in", "folder"};
+#ifndef _WIN32
+  // Windows lets only privileged users make symbolic links.
   fs::create_symlink(dir.path("elsewhere"), dir.path("link"));
+  targets.push_back("link");
+#endif
   OwnCharacter own;
-  for (const char* target : {"in", "folder", "link"}) {
+  for (const char* target : targets) {
     SCOPED_TRACE(target);
     SaveResult r = save_filtered(dir.path("in"), dir.path(target), {}, own);
     EXPECT_FALSE(r.ok);

@@ -62,7 +62,7 @@ TEST(WindowLogicTest, StartUpWithoutAFileShowsTheInformation) {
 TEST(WindowLogicTest, MissingInformationFile) {
   Fixture f("", false);
   f.w->load();
-  EXPECT_EQ(f.tk.text, u"ファイル \"" + t(f.dir.root().string()) + u"/info.txt\" がありません。\r\n");
+  EXPECT_EQ(f.tk.text, u"ファイル \"" + t(f.dir.root().string()) + kFolderSeparator + u"info.txt\" がありません。\r\n");
 }
 
 TEST(WindowLogicTest, InformationFileBesideTheProgramOrInTheInstalledShareFolder) {
@@ -102,7 +102,7 @@ TEST(WindowLogicTest, StartUpWithAQuotedPathRendersIt) {
   g.w = std::make_unique<frm_packet_filter>(g.tk, t(g.dir.root().string()), u"\"" + g.log + u"\"");
   g.w->load();
   EXPECT_EQ(g.w->current_file(), g.log);
-  EXPECT_EQ(g.w->last_folder(), t(g.dir.root().string() + "/"));
+  EXPECT_EQ(g.w->last_folder(), t(g.dir.root().string()) + kFolderSeparator);
   EXPECT_TRUE(g.tk.enabled[1]);
   EXPECT_TRUE(g.tk.enabled[2]);
   EXPECT_EQ(g.tk.text.substr(0, g.log.size() + 2), g.log + u"\r\n");  // one page: the header first

@@ -11,6 +11,7 @@
 #include "log/codec.h"
 #include "log/packet_ids.h"
 #include "log_generator.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "ui/fake_toolkit.h"
 #include "ui/frm_packet_filter.h"
@@ -111,11 +112,10 @@ TEST(MalformedInputTest, CommandLine) {
     SCOPED_TRACE(r.name);
     TempDir dir;
     write_file(dir.path("in.log"), r.log);
-    std::string cmd = std::string(TORV_FILTER_PATH) + " save '" + dir.path("in.log") + "' -o '" +
-                      dir.path("out.log") + "' 2>'" + dir.path("err") + "' >/dev/null";
-    if (!r.off.empty()) cmd += " --off " + box_list(r.off);
-    if (r.max_line) cmd += " --max-line " + std::to_string(r.max_line);
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<std::string> args = {"save", dir.path("in.log"), "-o", dir.path("out.log")};
+    if (!r.off.empty()) args.insert(args.end(), {"--off", box_list(r.off)});
+    if (r.max_line) args.insert(args.end(), {"--max-line", std::to_string(r.max_line)});
+    EXPECT_EQ(test::run_program(TORV_FILTER_PATH, args, dir.path("stdout"), dir.path("err")), 0);
     EXPECT_EQ(read_file(dir.path("out.log")), r.saved);
     EXPECT_EQ(read_file(dir.path("err")), stderr_lines(r.problems));
     EXPECT_EQ(read_file(dir.path("in.log")), r.log);
@@ -166,8 +166,7 @@ TEST(MalformedInputTest, SourceGoneBetweenRenderAndSave) {
   EXPECT_FALSE(std::filesystem::exists(dir.path("in-filtered.log")));
 
   // The command line says the same on stderr and fails.
-  std::string cmd = std::string(TORV_FILTER_PATH) + " save '" + dir.path("in.log") + "' 2>'" + dir.path("err") + "'";
-  EXPECT_NE(std::system(cmd.c_str()), 0);
+  EXPECT_NE(test::run_program(TORV_FILTER_PATH, {"save", dir.path("in.log")}, dir.path("stdout"), dir.path("err")), 0);
   EXPECT_EQ(read_file(dir.path("err")), dir.path("in.log") + ": No such file or directory\n");
 }
 
