@@ -41,7 +41,7 @@ TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine_tests
 
 echo "== Windows build (MinGW-w64) and its tests under Wine"
 rm -rf build-win
-TORV_JOBS=$jobs bash scripts/build-windows.sh --test
+TORV_JOBS=$jobs TORV_HOST_BUILD=$PWD/build-test bash scripts/build-windows.sh --test
 
 echo "== fuzzers, ${fuzz_seconds}s each"
 corpus=$(mktemp -d)

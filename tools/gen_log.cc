@@ -16,7 +16,7 @@ std::FILE* open_output(const char* path) {
 #ifdef _WIN32
   return _wfopen(torv::win32::widen(path).c_str(), L"wb");
 #else
-  return open_output(path);
+  return std::fopen(path, "wb");
 #endif
 }
 

@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "filter/path_text.h"
+#include "log/codec.h"
+#include "render/pager.h"
+#include "render/render_pass.h"
 #include "log/packet_ids.h"
 #include "log_generator.h"
 #include "support/temp_dir.h"
@@ -165,6 +168,35 @@ TEST(FilteredSaveTest, SaveStartsFromTheOwnNameTheRenderPassLeft) {
                 framed(PacketBuilder(packet_id::kSystemMessage03ED).str("（自キャラ名）です").body())),
             std::string::npos);
   EXPECT_EQ(own.myname, u"ソラ");
+}
+
+// Names are UTF-8 inside the program; every system must open and write them
+// as such, however its own calls spell them.
+TEST(FilteredSaveTest, SavesAndRendersInAFolderWithAJapaneseName) {
+  TempDir dir;
+  const fs::path folder = dir.root() / u8"ログ 置き場";
+  fs::create_directories(folder);
+  auto utf8 = test::utf8_path;
+  const std::string source = utf8(folder / u8"記録.txt");
+  const std::string log = line("a b c ", {framed(PacketBuilder(packet_id::kOwnCharacter).dword(1).dword(2).dword(3)
+                                                     .byte(4).str("ソラ").body())}) +
+                          line("a b c ", {framed(PacketBuilder(packet_id::kSystemMessage03ED).str("ソラです").body())});
+  write_file(utf8(dir.root() / "ascii.txt"), log);
+  fs::copy_file(dir.root() / "ascii.txt", folder / u8"記録.txt");
+  FilterSettings s;
+  s.value[box::kOwnName] = 0;
+  OwnCharacter own, own_ascii;
+  const SaveResult r = save_filtered(source, filtered_name(source), s, own);
+  ASSERT_TRUE(r.ok) << r.path << ": " << r.reason;
+  ASSERT_TRUE(save_filtered(utf8(dir.root() / "ascii.txt"), utf8(dir.root() / "ascii-filtered.txt"), s, own_ascii).ok);
+  EXPECT_TRUE(fs::exists(folder / u8"記録-filtered.txt"));
+  EXPECT_EQ(read_file(utf8(folder / u8"記録-filtered.txt")), read_file(utf8(dir.root() / "ascii-filtered.txt")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "no temporary file left";
+
+  RenderState st;
+  const std::u16string header = text_from_utf8(source);
+  ASSERT_TRUE(render_log(source, header, View::chat, s, st).ok);
+  EXPECT_EQ(page_display(st.pages).substr(0, header.size()), header);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "log/log_source.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <thread>
@@ -76,7 +78,10 @@ TEST(LogSourceTest, ShrinkingOrReplacingTheFileFailsWithAReason) {
   auto replaced = open_log_source(dir.path("log"), &error);
   ASSERT_TRUE(replaced);
   write_file(dir.path("other"), kLog);
-  fs::rename(dir.path("other"), dir.path("log"));
+  std::error_code ec;
+  fs::rename(dir.path("other"), dir.path("log"), ec);
+  // Some systems refuse to replace a file that is open.
+  if (ec) GTEST_SKIP() << "cannot replace an open file here: " << ec.message();
   EXPECT_EQ(read_all(*replaced).packets, kPackets);  // what was opened is read to its end
   error.clear();
   EXPECT_FALSE(replaced->unchanged(&error));
@@ -98,6 +103,7 @@ TEST(LogSourceTest, StreamsAreSpooledWhole) {
   }
 }
 
+#ifndef _WIN32  // POSIX pipes and FIFOs
 TEST(LogSourceTest, PipesAndFifos) {
   TempDir dir;
   int fds[2];
@@ -126,6 +132,7 @@ TEST(LogSourceTest, PipesAndFifos) {
   EXPECT_FALSE(open_log_source(dir.path("fifo"), &error));
   EXPECT_NE(error.find("nothing writes into it"), std::string::npos) << error;
 }
+#endif
 
 TEST(LogSourceTest, FoldersAndMissingFilesAreRefused) {
   TempDir dir;

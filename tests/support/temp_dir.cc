@@ -18,13 +18,22 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(root_, ec);
 }
 
+std::filesystem::path native_path(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8_path(const std::filesystem::path& path) {
+  const std::u8string s = path.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary);
+  std::ofstream f(native_path(path), std::ios::binary);
   f << bytes;
 }
 
 std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(native_path(path), std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();

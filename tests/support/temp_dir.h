@@ -6,11 +6,15 @@
 
 namespace torv::test {
 
+std::filesystem::path native_path(const std::string& utf8);
+std::string utf8_path(const std::filesystem::path& path);
+
 class TempDir {
  public:
   TempDir();
   ~TempDir();
-  std::string path(const std::string& name) const { return (root_ / name).string(); }
+  // Paths are UTF-8, as the program takes them.
+  std::string path(const std::string& name) const { return utf8_path(root_ / native_path(name)); }
   const std::filesystem::path& root() const { return root_; }
 
  private:

@@ -88,7 +88,7 @@ TEST(WindowLogicTest, InformationFileBesideTheProgramOrInTheInstalledShareFolder
     const std::u16string bin = t((dir.root() / "bin").string());
     frm_packet_filter w(tk, bin, u"");
     w.load();
-    EXPECT_EQ(tk.text, c.shown.empty() ? u"ファイル \"" + bin + u"/info.txt\" がありません。\r\n" : c.shown);
+    EXPECT_EQ(tk.text, c.shown.empty() ? u"ファイル \"" + bin + kFolderSeparator + u"info.txt\" がありません。\r\n" : c.shown);
     if (c.installed) {
       test::write_file(dir.path("share/torv-packet-filter/info.txt"), "changed");
       w.command7_click();

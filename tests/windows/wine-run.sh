@@ -3,6 +3,7 @@
 # argument), made on first use: offline (no Mono or Gecko asked for), quiet,
 # and with the Japanese fonts the window names mapped to the IPA fonts.
 #   wine-run.sh PREFIX PROGRAM.exe [ARGS...]
+#   wine-run.sh PREFIX --end      ends every program of the prefix
 set -euo pipefail
 prefix=$1
 shift
@@ -16,9 +17,15 @@ server=$(dirname "$wine")/wineserver
 [ -x "$server" ] || server=$(command -v wineserver || echo wineserver)
 
 export WINEPREFIX=$prefix
+if [ "${1:-}" = --end ]; then
+  [ -d "$prefix" ] && "$server" -k 2>/dev/null || true
+  exit 0
+fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEARCH=win64
+# Names and arguments pass between Unix and Windows as UTF-8.
+export LC_ALL=C.UTF-8
 
 if [ ! -e "$prefix/.ready" ]; then
   mkdir -p "$(dirname "$prefix")"
@@ -26,11 +33,12 @@ if [ ! -e "$prefix/.ready" ]; then
   flock 9
   if [ ! -e "$prefix/.ready" ]; then
     rm -rf "$prefix"
-    "$wine" wineboot --init >/dev/null 2>&1 || true
+    # Without a display, so no window shows while the prefix is made.
+    env -u DISPLAY "$wine" wineboot --init >/dev/null 2>&1 || true
     # regedit reads UTF-16 files; the names are full-width Japanese.
     reg=$prefix/fonts.reg
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/fonts.reg"; } > "$reg"
-    "$wine" regedit /S "$(printf 'Z:%s' "$reg" | tr / '\\')" >/dev/null 2>&1
+    env -u DISPLAY "$wine" regedit /S "$(printf 'Z:%s' "$reg" | tr / '\\')" >/dev/null 2>&1
     "$server" -w
     touch "$prefix/.ready"
   fi
