@@ -10,14 +10,26 @@
 namespace torv {
 namespace fs = std::filesystem;
 
+namespace {
+
+// Names are UTF-8 here, whatever the system's own spelling of them.
+fs::path native(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+}  // namespace
+
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) && !ec;
+  if (fs::equivalent(native(a), native(b), ec)) return true;
+  return fs::weakly_canonical(native(a), ec) == fs::weakly_canonical(native(b), ec) && !ec;
 }
 
 std::string target_refusal(const std::string& source, const std::string& target) {
-  if (target.empty() || fs::path(target).filename().empty()) return "names no file";
+  if (target.empty() || native(target).filename().empty()) return "names no file";
   FileInfo info;
   std::string error;
   if (!path_info(target, false, info, &error)) return error;
@@ -36,7 +48,7 @@ std::unique_ptr<TargetFile> TargetFile::create(const std::string& target, const 
   FileInfo there;
   const bool replacing = path_info(target, false, there, nullptr) && there.kind == FileKind::regular;
   const unsigned mode = (replacing ? there.mode : source_mode) & source_mode;
-  const fs::path folder = fs::path(target).parent_path();
+  const fs::path folder = native(target).parent_path();
   std::random_device rd;
   std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
   std::string error;
@@ -45,7 +57,7 @@ std::unique_ptr<TargetFile> TargetFile::create(const std::string& target, const 
     // can be saved.
     char name[32];
     std::snprintf(name, sizeof name, ".torv-%08llx.tmp", static_cast<unsigned long long>(gen() & 0xFFFFFFFFu));
-    std::string temp = (folder / name).string();
+    std::string temp = utf8(folder / name);
     if (path_info(temp, false, there, nullptr) && there.kind != FileKind::missing) continue;
     // Named before it exists, so that no signal finds it there and unnamed.
     auto named = std::make_unique<TemporaryName>(temp);
@@ -62,8 +74,7 @@ std::unique_ptr<TargetFile> TargetFile::create(const std::string& target, const 
 TargetFile::~TargetFile() {
   if (committed_) return;
   file_.reset();
-  std::error_code ec;
-  fs::remove(temp_, ec);
+  remove_file(temp_, nullptr);
 }
 
 bool TargetFile::commit(std::string& reason) {
@@ -75,12 +86,7 @@ bool TargetFile::commit(std::string& reason) {
   if (!closed) reason = file_->error().empty() ? "write failed" : file_->error();
   file_.reset();
   if (!closed) return false;
-  std::error_code ec;
-  fs::rename(temp_, target_, ec);
-  if (ec) {
-    reason = ec.message();
-    return false;
-  }
+  if (!replace_file(temp_, target_, &reason)) return false;
   committed_ = true;
   return true;
 }

@@ -80,4 +80,9 @@ void remove_file_now(const char* path);
 // program as the signal would have.
 void on_stop_signals(void (*cleanup)());
 
+// Moves the file from over to, replacing a file there, in one step.
+bool replace_file(const std::string& from, const std::string& to, std::string* error);
+// Removes a file by name; true when it is gone.
+bool remove_file(const std::string& path, std::string* error);
+
 }  // namespace torv

@@ -217,4 +217,14 @@ void on_stop_signals(void (*cleanup)()) {
   }
 }
 
+bool replace_file(const std::string& from, const std::string& to, std::string* error) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(error, errno);
+  return true;
+}
+
+bool remove_file(const std::string& path, std::string* error) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(error, errno);
+  return true;
+}
+
 }  // namespace torv

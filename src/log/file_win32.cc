@@ -216,4 +216,63 @@ bool path_info(const std::string& path, bool follow, FileInfo& out, std::string*
   return ok;
 }
 
+bool replace_file(const std::string& from, const std::string& to, std::string* error) {
+  const std::wstring target = win32::widen(to);
+  if (MoveFileExW(win32::widen(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  const DWORD e = GetLastError();
+  // A target that another program holds open cannot be replaced.
+  if (e == ERROR_ACCESS_DENIED && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (error) *error = "Permission denied (the file may be open in another program)";
+    return false;
+  }
+  return fail(error, e);
+}
+
+bool remove_file(const std::string& path, std::string* error) {
+  const std::wstring name = win32::widen(path);
+  if (DeleteFileW(name.c_str())) return true;
+  const DWORD e = GetLastError();
+  if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return true;
+  // A read-only file is removed only once it is writable again.
+  if (e == ERROR_ACCESS_DENIED) {
+    DWORD a = GetFileAttributesW(name.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) &&
+        SetFileAttributesW(name.c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) && DeleteFileW(name.c_str())) {
+      return true;
+    }
+  }
+  return fail(error, e);
+}
+
+void remove_file_now(const char* path) {
+  // Console events run on a thread of their own, so converting the name is safe here.
+  DeleteFileW(win32::widen(path).c_str());
+}
+
+namespace {
+void (*stop_cleanup)() = nullptr;
+
+BOOL WINAPI on_console_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      if (stop_cleanup) stop_cleanup();
+      break;
+    default: break;
+  }
+  // The system's own handling then ends the program as it would have.
+  return FALSE;
+}
+}  // namespace
+
+void on_stop_signals(void (*cleanup)()) {
+  stop_cleanup = cleanup;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
 }  // namespace torv

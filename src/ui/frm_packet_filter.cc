@@ -1,11 +1,11 @@
 #include "ui/frm_packet_filter.h"
 
-#include <filesystem>
 #include <new>
 
 #include "filter/filtered_save.h"
 #include "filter/path_text.h"
 #include "log/codec.h"
+#include "log/file.h"
 #include "render/pager.h"
 #include "render/render_pass.h"
 #include "ui/command_line.h"
@@ -36,8 +36,9 @@ std::u16string frm_packet_filter::info_path() const {
   const std::u16string beside = program_folder_ + sep + u"info.txt";
   const std::u16string installed =
       program_folder_ + sep + u".." + sep + u"share" + sep + u"torv-packet-filter" + sep + u"info.txt";
-  std::error_code ec;
-  if (!std::filesystem::exists(path_bytes(beside), ec) && std::filesystem::is_regular_file(path_bytes(installed), ec)) {
+  FileInfo here, there;
+  if (path_info(path_bytes(beside), true, here, nullptr) && here.kind == FileKind::missing &&
+      path_info(path_bytes(installed), true, there, nullptr) && there.kind == FileKind::regular) {
     return installed;
   }
   return beside;
@@ -73,8 +74,9 @@ void frm_packet_filter::command4_click() {
   // A dialog that could not return a name exactly (bytes that are not
   // UTF-8) gives U+FFFD in their place; that name would open another file,
   // or none.
-  std::error_code ec;
-  if (path.find(u'\uFFFD') != std::u16string::npos && !std::filesystem::exists(path_bytes(path), ec)) {
+  FileInfo there;
+  if (path.find(u'\uFFFD') != std::u16string::npos &&
+      !(path_info(path_bytes(path), true, there, nullptr) && there.kind != FileKind::missing)) {
     tk_.message_box(u"このファイル名はダイアログから正しく受け取れないため、開けません。\r\n" + shown_path(path) +
                     u"\r\nファイルをウィンドウにドロップするか、コマンドラインで指定してください。");
     return;

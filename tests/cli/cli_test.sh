@@ -101,10 +101,13 @@ check "--report table on stderr" 1 "$(grep -c '^report: ' "$tmp/err")"
 check "no progress line when stderr is not a terminal" "" "$(cat "$tmp/err")"
 
 # Paths in the report as UTF-8: a byte that is not becomes U+FFFD, quotes and controls escaped.
-odd=$(printf '%s/b\xffd"q\tz.txt' "$tmp")
-cp "$tmp/batch/log3.txt" "$odd"
-"$f" save "$odd" --report-json "$tmp/odd.json" >/dev/null 2>&1; check "odd name saved" 0 $?
-check "odd name in the report" 1 "$(grep -c "\"source\": \"$tmp/b"$'\xef\xbf\xbd''d\\"q\\tz.txt"' "$tmp/odd.json")"
+# Windows names hold neither such bytes nor quotes and tabs.
+if [ -z "${TORV_TEST_WINDOWS:-}" ]; then
+  odd=$(printf '%s/b\xffd"q\tz.txt' "$tmp")
+  cp "$tmp/batch/log3.txt" "$odd"
+  "$f" save "$odd" --report-json "$tmp/odd.json" >/dev/null 2>&1; check "odd name saved" 0 $?
+  check "odd name in the report" 1 "$(grep -c "\"source\": \"$tmp/b"$'\xef\xbf\xbd''d\\"q\\tz.txt"' "$tmp/odd.json")"
+fi
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

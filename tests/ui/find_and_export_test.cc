@@ -8,6 +8,7 @@
 #include "log/codec.h"
 #include "log/packet_ids.h"
 #include "log_generator.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "ui/fake_toolkit.h"
 #include "ui/frm_packet_filter.h"
@@ -108,9 +109,10 @@ TEST(FindTest, IgnoringAsciiCaseAndTheLinesOfThePage) {
 }
 
 std::string run_render(const std::string& log, const std::string& view, const std::string& out) {
-  const std::string cmd = std::string("'") + TORV_FILTER_PATH + "' render '" + log + "' --view " + view + " -o '" +
-                          out + "' >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return "(render failed)";
+  const std::string quiet = out + ".messages";
+  if (test::run_program(TORV_FILTER_PATH, {"render", log, "--view", view, "-o", out}, quiet, quiet) != 0) {
+    return "(render failed)";
+  }
   return test::read_file(out);
 }
 

@@ -154,13 +154,16 @@ void Win32Window::create_controls() {
         style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP;
         ex = WS_EX_CLIENTEDGE;
         break;
-      case form::Kind::status_line: style |= SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOPREFIX; break;
+      case form::Kind::status_line: style |= SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOPREFIX | SS_NOTIFY; break;
       case form::Kind::progress_bar: cls = PROGRESS_CLASSW; break;
     }
     HWND h = CreateWindowExW(ex, cls, caption.c_str(), style, 0, 0, 0, 0, hwnd_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + k)), instance_, nullptr);
     placed_.push_back({&c, h});
-    if (c.name.starts_with("Command") && c.name.size() == 8) commands_[c.name[7] - '0'] = h;
+    if (c.name.starts_with("Command") && c.name.size() == 8) {
+      commands_[c.name[7] - '0'] = h;
+      enabled_[c.name[7] - '0'] = c.enabled;
+    }
     switch (c.kind) {
       case form::Kind::check_box:
         checks_[c.index] = h;
@@ -175,6 +178,7 @@ void Win32Window::create_controls() {
         text1_ = h;
         // Any page fits: the default limit is 32767 characters.
         SendMessageW(h, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+        SetWindowSubclass(h, pane_proc, 1, reinterpret_cast<DWORD_PTR>(this));
         break;
       case form::Kind::status_line: status_ = h; break;
       case form::Kind::progress_bar:
@@ -185,6 +189,18 @@ void Win32Window::create_controls() {
     }
   }
   pane_brush_ = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  // The whole status line shows as a tooltip; a click opens it in a box.
+  tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(status_);
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, px(9000));
+  create_find_bar();
 }
 
 void Win32Window::place_controls() {
@@ -205,6 +221,7 @@ void Win32Window::place_controls() {
                  FALSE);
   }
   if (batch) EndDeferWindowPos(batch);
+  place_find_bar();
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -346,9 +363,11 @@ const form::Control* Win32Window::placed_control(HWND h) const {
 
 void Win32Window::on_command(int id, int code) {
   if (code != BN_CLICKED && code != BN_DOUBLECLICKED) return;
+  if (on_find_command(id)) return;
   const std::size_t k = static_cast<std::size_t>(id - kFirstId);
   if (id < kFirstId || k >= placed_.size()) return;
   const form::Control& c = *placed_[k].control;
+  if (c.kind == form::Kind::status_line) return show_details();
   if (c.kind == form::Kind::check_box) return click_check(c.index);
   if (c.kind == form::Kind::option_button) return select_option(c.index);
   if (c.kind != form::Kind::button) return;
@@ -378,6 +397,7 @@ void Win32Window::select_option(int index) {
 int Win32Window::run() {
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+    if (shortcut(m)) continue;
     if (IsDialogMessageW(hwnd_, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
@@ -385,7 +405,7 @@ int Win32Window::run() {
   return static_cast<int>(m.wParam);
 }
 
-void Win32Window::pump(bool drop_input) {
+void Win32Window::pump() {
   MSG m;
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {
@@ -393,9 +413,9 @@ void Win32Window::pump(bool drop_input) {
       PostQuitMessage(static_cast<int>(m.wParam));
       return;
     }
-    const bool input = (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
-                       (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST);
-    if (drop_input && input) continue;
+    // Every control but exit is disabled during a pass, so what reaches
+    // them is dropped by the system.
+    if (IsDialogMessageW(hwnd_, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }
@@ -408,7 +428,32 @@ void Win32Window::set_text(const std::u16string& text) {
 
 void Win32Window::set_caption(int n, const std::u16string& caption) { SetWindowTextW(commands_[n], w(caption)); }
 
-void Win32Window::set_enabled(int n, bool enabled) { EnableWindow(commands_[n], enabled); }
+void Win32Window::set_enabled(int n, bool enabled) {
+  enabled_[n] = enabled;
+  if (!pass_running_ || n == command::kExit) EnableWindow(commands_[n], enabled);
+}
+
+void Win32Window::set_pass_running(bool running) {
+  pass_running_ = running;
+  HWND exit = commands_[command::kExit];
+  if (running) {
+    // Disabling the focused control would leave the keys to nothing, or to
+    // exit, where a held space or Return would end the program.
+    if (GetFocus() && GetFocus() != exit) SetFocus(hwnd_);
+  }
+  for (const Placed& p : placed_) {
+    if (p.hwnd == exit) continue;
+    const form::Control& c = *p.control;
+    bool on = c.enabled;
+    if (c.kind == form::Kind::button) on = enabled_[c.name[7] - '0'];
+    if (c.kind == form::Kind::check_box || c.kind == form::Kind::option_button || c.kind == form::Kind::button ||
+        c.kind == form::Kind::text_box || c.kind == form::Kind::status_line) {
+      EnableWindow(p.hwnd, running ? FALSE : on);
+    }
+  }
+  for (HWND f : find_) EnableWindow(f, !running);
+  if (!running && GetFocus() == hwnd_) SetFocus(text1_);
+}
 
 int Win32Window::check_value(int i) const { return check_values_[i]; }
 
@@ -429,7 +474,7 @@ void Win32Window::set_busy_pointer(bool busy) {
   SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
-void Win32Window::process_events() { pump(false); }
+void Win32Window::process_events() { pump(); }
 
 void Win32Window::message_box(const std::u16string& text) { MessageBoxW(hwnd_, w(text), title().c_str(), MB_OK); }
 
@@ -455,7 +500,17 @@ std::u16string Win32Window::open_file_dialog(const std::u16string& initial_folde
   return u(file.data(), wcsnlen(file.data(), file.size()));
 }
 
-void Win32Window::set_status(const std::u16string& text) { SetWindowTextW(status_, w(text)); }
+void Win32Window::set_status(const std::u16string& line, const std::u16string& details) {
+  SetWindowTextW(status_, w(line));
+  details_ = std::wstring(details.begin(), details.end());
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(status_);
+  tool.lpszText = details_.data();
+  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  if (details_box_) SetDlgItemTextW(details_box_, 1, details_.c_str());
+}
 
 void Win32Window::show_progress(std::uint64_t done, std::uint64_t total) {
   if (total == 0) {
@@ -465,8 +520,8 @@ void Win32Window::show_progress(std::uint64_t done, std::uint64_t total) {
   ShowWindow(progress_, SW_SHOWNA);
   SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(done >= total ? kProgressSteps : done * kProgressSteps / total),
                0);
-  // Repaint, but take no input while the pass runs.
-  pump(true);
+  // Repaints, and lets exit and the close box through.
+  pump();
 }
 
 void Win32Window::end_program() {

@@ -46,10 +46,14 @@ class Win32Window final : public Toolkit {
   void process_events() override;
   void message_box(const std::u16string& text) override;
   std::u16string open_file_dialog(const std::u16string& initial_folder) override;
-  void set_status(const std::u16string& text) override;
+  void set_status(const std::u16string& line, const std::u16string& details) override;
   void show_progress(std::uint64_t done, std::uint64_t total) override;
+  void set_pass_running(bool running) override;
   void end_program() override;
   std::u16string decode_cp932(std::string_view bytes) override;
+  void show_find_bar(bool shown) override;
+  void set_find_status(const std::u16string& text) override;
+  void select_text(std::size_t at, std::size_t length) override;
 
  private:
   static constexpr int kChecks = 17;
@@ -70,9 +74,17 @@ class Win32Window final : public Toolkit {
   const form::Control* placed_control(HWND h) const;
   void click_check(int index);
   void select_option(int index);
-  // Dispatches what is queued; with drop_input, mouse and key input in the
-  // client area are taken off the queue unhandled.
-  void pump(bool drop_input);
+  // Dispatches what is queued.
+  void pump();
+  // The window's own keys (find, export) before the focused control sees them.
+  bool shortcut(const MSG& m);
+  void show_details();
+  void create_find_bar();
+  void place_find_bar();
+  void find(bool forward);
+  bool on_find_command(int id);
+  void pane_menu(int x, int y);
+  static LRESULT CALLBACK pane_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
 
   HINSTANCE instance_;
   std::unique_ptr<frm_packet_filter> logic_;
@@ -90,6 +102,14 @@ class Win32Window final : public Toolkit {
   HWND text1_ = nullptr;
   HWND status_ = nullptr;
   HWND progress_ = nullptr;
+  HWND tooltip_ = nullptr;
+  std::wstring details_;
+  HWND details_box_ = nullptr;
+  // The find bar: label, field, previous, next, case option, status, close.
+  HWND find_[7] = {};
+  bool find_shown_ = false;
+  bool enabled_[9] = {};  // what the buttons are to be once a pass ends
+  bool pass_running_ = false;
   bool busy_cursor_ = false;
   bool quitting_ = false;
 };
