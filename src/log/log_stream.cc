@@ -410,7 +410,9 @@ class FileOutputFile final : public OutputFile {
   bool set_mode(unsigned mode) override {
     if (f_.is_open()) return f_.set_mode(mode, &error_);
     std::error_code ec;  // closed already by the writer
-    std::filesystem::permissions(path_, static_cast<std::filesystem::perms>(mode), ec);
+    // The name is UTF-8, which a path made from a narrow string is not on every system.
+    std::filesystem::permissions(std::filesystem::path(std::u8string(path_.begin(), path_.end())),
+                                 static_cast<std::filesystem::perms>(mode), ec);
     if (ec) error_ = ec.message();
     return !ec;
   }
