@@ -11,7 +11,7 @@ packages=(
   time hyperfine
   locales
   file librsvg2-bin lintian desktop-file-utils appstream man-db bash-completion xdotool x11-utils
-  g++-mingw-w64-x86-64-posix wine64 python3 x11-apps zip fonts-dejavu-core
+  g++-mingw-w64-x86-64-posix wine64 python3 x11-apps zip unzip fonts-dejavu-core
 )
 
 missing=()

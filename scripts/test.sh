@@ -42,6 +42,11 @@ TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine_tests
 echo "== Windows build (MinGW-w64) and its tests under Wine"
 rm -rf build-win
 TORV_JOBS=$jobs TORV_HOST_BUILD=$PWD/build-test bash scripts/build-windows.sh --test
+zip=$(bash scripts/package-windows.sh | tail -n 1)
+listed=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | LC_ALL=C sort | tr '\n' ' ')
+[ "$listed" = "README-ja.txt info.txt torv-filter.exe torv-packet-filter.exe " ] \
+  || { echo "release zip $zip holds: $listed"; exit 1; }
+echo "release zip: $zip"
 
 echo "== fuzzers, ${fuzz_seconds}s each"
 corpus=$(mktemp -d)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "log/temporary_files.h"
 #include "ui/command_line.h"
 #include "ui/win32/win32_window.h"
 
@@ -28,6 +29,7 @@ std::u16string program_folder() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  torv::remove_temporary_files_on_signals();
   torv::win32::Win32Window window(instance, program_folder(),
                                   torv::arguments_of_command_line(u(GetCommandLineW())));
   if (!window.create(show)) {

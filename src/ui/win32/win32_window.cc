@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "log/temporary_files.h"
+
 namespace torv::win32 {
 namespace {
 
@@ -285,6 +287,10 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_CLOSE:
       logic_->command3_click();
+      return 0;
+    case WM_ENDSESSION:
+      // Windows is shutting down or the user logs off: no save's temporary file stays behind.
+      if (wp) remove_temporary_files();
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
