@@ -32,6 +32,7 @@ std::string small_log(int lines) {
   return data;
 }
 
+#ifndef _WIN32  // Windows names are UTF-16 texts, never bytes outside UTF-8
 std::string percent_encoded(const std::string& bytes) {
   std::string out;
   for (unsigned char c : bytes) {
@@ -41,6 +42,7 @@ std::string percent_encoded(const std::string& bytes) {
   }
   return out;
 }
+#endif
 
 int temporaries_in(const fs::path& folder) {
   int n = 0;
@@ -48,6 +50,7 @@ int temporaries_in(const fs::path& folder) {
   return n;
 }
 
+#ifndef _WIN32
 TEST(WindowFilesTest, ANameThatIsNotUtf8) {
   TempDir dir;
   const std::string name = dir.path("記録\xFF\x83.log");  // half Shift-JIS, half not
@@ -84,6 +87,7 @@ TEST(WindowFilesTest, ANameThatIsNotUtf8) {
   EXPECT_EQ(path_to_bytes(dropped.current_file()), name);
   EXPECT_TRUE(dropped.rendered());
 }
+#endif
 
 TEST(WindowFilesTest, OutOfMemoryKeepsThePagesTheFileAndTheTarget) {
   TempDir dir;
