@@ -48,6 +48,9 @@ class QtWindow final : public QWidget, public Toolkit {
   // The box with the whole list of problems, opened by a click on the status line.
   QDialog* open_problems_box();
   bool ended() const { return ended_; }
+  // Shrinks the window's font by half points until every fixed caption fits
+  // (only needed where the pinned font is missing).
+  void fit_captions();
   int twips(int t) const;
 
   // Test doubles for the modal parts; unset, the real dialogs run.
@@ -89,7 +92,6 @@ class QtWindow final : public QWidget, public Toolkit {
  private:
   void build();
   void build_find_and_export();
-  void fit_captions();
   void place(QWidget* w, int left, int top, int width, int height);
 
   std::unique_ptr<frm_packet_filter> logic_;

@@ -227,6 +227,22 @@ class QtWindowTest : public QObject {
     QVERIFY2(height <= area.height(), qPrintable(QStringLiteral("%1 px high in %2").arg(height).arg(area.height())));
   }
 
+  // Without the pinned font a larger one may come in: the window shrinks it
+  // until the widest captions fit again.
+  void captions_shrink_to_fit() {
+    auto w = window();
+    QFont big = w->font();
+    big.setPointSizeF(14);
+    w->setFont(big);
+    QVERIFY(w->check(6)->fontMetrics().horizontalAdvance(w->check(6)->text()) > w->check(6)->caption_rect().width());
+    w->fit_captions();
+    QVERIFY(w->font().pointSizeF() < 14);
+    for (int i : {1, 6, 8, 12, 14}) {
+      torv::TriStateBox* b = w->check(i);
+      for (const QString& l : b->lines()) QVERIFY(b->fontMetrics().horizontalAdvance(l) <= b->caption_rect().width());
+    }
+  }
+
   // The labels keep the pane's font and may run over their box by 2 px at most.
   void labels_fit() {
     auto w = window();
