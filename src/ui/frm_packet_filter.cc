@@ -244,7 +244,7 @@ bool frm_packet_filter::render_log(const std::u16string& path) {
       view_sub();
       tk_.set_enabled(command::kRunFilter, true);
       tk_.set_enabled(command::kSave, true);
-      report(r.problems, r.report, u"表示");
+      report(r.problems, r.report, u"表示したパケット");
       ok = true;
     }
   }
@@ -285,7 +285,7 @@ void frm_packet_filter::command2_click() {
       view_sub();
       if (r.ok) {
         tk_.message_box(shown_path(target) + u"を保存しました");
-        report(r.problems, r.report, u"書き出し");
+        report(r.problems, r.report, u"書き出したパケット");
       } else {
         std::u16string t = u"保存できませんでした。\r\n";
         t += shown_path(path_from_bytes(r.path));

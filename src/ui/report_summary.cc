@@ -46,9 +46,7 @@ std::u16string report_summary(const PassReport& r) {
 std::u16string report_details(const PassReport& r, std::u16string_view written_label) {
   std::u16string out;
   line(out, u"読み込んだパケット", r.packets_read);
-  std::u16string written(written_label);
-  written += u"したパケット";
-  line(out, written, r.packets_written);
+  line(out, written_label, r.packets_written);
   line(out, u"削除したパケット", r.removed_total());
   for (std::size_t i = 0; i < kCategoryCount; ++i) {
     if (r.removed[i]) line(out, kCategoryNames[i], r.removed[i], true);

@@ -11,7 +11,7 @@ namespace torv {
 // "削除 N 件・置換 M 件・自キャラ名 K 件", and the own name still left, if any.
 std::u16string report_summary(const PassReport& report);
 // Every count, one to a line; written_label names the written packets
-// ("書き出し" for a save, "表示" for a render).
+// ("書き出したパケット" for a save, "表示したパケット" for a render).
 std::u16string report_details(const PassReport& report, std::u16string_view written_label);
 
 }  // namespace torv
