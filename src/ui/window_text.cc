@@ -50,10 +50,17 @@ constexpr Fixed kFixed[] = {
     {"not enough memory", u"メモリが足りません"},
     {"the file shrank while it was read", u"読んでいる間にファイルが短くなりました"},
     {"another file took its name while it was read", u"読んでいる間に別のファイルに置き換えられました"},
-    {"nothing writes into it (waited 2.0 s)", u"書き込むプログラムがありません（2 秒待ちました）"},
     {"names no file", u"ファイル名がありません"},
     {"is read-only (its owner may not write it); refusing to replace it", u"読み取り専用なので、置き換えません"},
     {kStopped, u"中止しました"},
+    {"Permission denied (the file may be open in another program)",
+     u"アクセスが許可されていません（ほかのプログラムが開いているかもしれません）"},
+};
+
+// Reasons that lead into another one.
+constexpr Fixed kLeads[] = {
+    {"cannot make a temporary copy of the stream: ", u"流れてくるデータの一時コピーを作れません: "},
+    {"cannot set its permissions: ", u"ファイルの権限を設定できません: "},
 };
 
 }  // namespace
@@ -86,6 +93,15 @@ std::u16string errno_text(int e) {
 std::u16string reason_text(std::string_view reason) {
   for (const Fixed& f : kFixed) {
     if (reason == f.english) return std::u16string(f.japanese);
+  }
+  for (const Fixed& f : kLeads) {
+    if (reason.starts_with(f.english)) return std::u16string(f.japanese) + reason_text(reason.substr(f.english.size()));
+  }
+  // A pipe or device that nobody writes into: "nothing writes into it (waited 2.0 s)".
+  constexpr std::string_view waited = "nothing writes into it (waited ";
+  if (reason.starts_with(waited) && reason.ends_with(" s)")) {
+    const std::string_view seconds = reason.substr(waited.size(), reason.size() - waited.size() - 3);
+    return u"書き込む側がいません（" + text_from_utf8(seconds) + u" 秒待ちました）";
   }
   // The system's texts, as strerror gives them in this process's locale.
   for (int e = 1; e < 200; ++e) {
