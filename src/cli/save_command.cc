@@ -2,8 +2,8 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <future>
+#include <system_error>
 #include <thread>
 
 #include "cli/cli_io.h"
