@@ -82,7 +82,7 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
     std::string error;
     auto source = open_log(log, &error);
     if (!source) {
-      r.reason = error;
+      r.fail(error);
     } else {
       r = render_log(*source, text_from_utf8(log), view, settings, st,
                      [&](std::uint64_t done, std::uint64_t total) { progress.update(0, done, total); },
@@ -91,8 +91,8 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   }
   if (!r.ok) {
     file.ok = false;
-    file.error = shown_path(log) + ": " + r.reason;
-    return finish(file_error(log, r.reason));
+    file.error = shown_path(log) + ": " + r.error;
+    return finish(file_error(log, r.error));
   }
   if (page != 0 && (page < 1 || page > st.pages.count)) {
     report_problems(r.problems);

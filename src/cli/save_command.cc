@@ -61,7 +61,7 @@ Outcome save_one(const std::string& log, const std::string& target, bool target_
   o.file.ok = r.ok;
   if (!r.ok) {
     o.failed_path = r.path;
-    o.file.error = r.reason;
+    o.file.error = r.error;
     return o;
   }
   o.file.report = r.report;

@@ -116,75 +116,51 @@ struct OwnCharacterWork {
   bool accept(const Stretch<OwnCharacterWork>&) { return true; }
 };
 
+SaveResult failed(const std::string& path, std::string why) {
+  SaveResult r;
+  r.path = path;
+  r.fail(std::move(why));
+  return r;
+}
+
 }  // namespace
 
 SaveResult save_filtered(const std::string& source, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches,
                          std::size_t max_line_bytes, const SaveProgress& progress, bool count_own_name_left) {
-  SaveResult result;
-  if (auto why = target_refusal(source, target); !why.empty()) {
-    result.path = target;
-    result.reason = why;
-    return result;
-  }
+  if (auto why = target_refusal(source, target); !why.empty()) return failed(target, why);
   std::string error;
   auto log = open_log_source(source, &error);
-  if (!log) {
-    result.path = source;
-    result.reason = error;
-    return result;
-  }
+  if (!log) return failed(source, error);
   return save_filtered(*log, target, settings, own, create, stretches, max_line_bytes, progress, count_own_name_left);
 }
 
 SaveResult save_filtered(const LogSource& log, const std::string& target, const FilterSettings& settings,
                          OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches,
                          std::size_t max_line_bytes, const SaveProgress& progress, bool count_own_name_left) {
-  SaveResult result;
   const std::string& source = log.name();
-  if (auto why = target_refusal(source, target); !why.empty()) {
-    result.path = target;
-    result.reason = why;
-    return result;
-  }
+  if (auto why = target_refusal(source, target); !why.empty()) return failed(target, why);
   std::string error;
   auto target_file = TargetFile::create(target, create, error, log.mode());
-  if (!target_file) {
-    result.path = target;
-    result.reason = error;
-    return result;
-  }
+  if (!target_file) return failed(target, error);
   IdSet untouched = untouched_ids(settings);
   // The texts where the own name is looked for must be read.
   if (count_own_name_left) read_own_name_texts(untouched);
   SaveWork work{settings, count_own_name_left, untouched, target_file->out(), progress, log.size()};
   StretchPassResult<SaveWork> pass = run_stretch_pass(log, work, own, stretches, max_line_bytes);
-  if (stretches.stopped()) {  // the temporary file goes with target_file
-    result.path = target;
-    result.reason = kStopped;
-    return result;
-  }
-  if (!pass.ok && work.written) {
-    result.path = source;
-    result.reason = pass.error;
-    return result;
-  }
+  if (stretches.stopped()) return failed(target, kStopped);  // the temporary file goes with target_file
+  if (!pass.ok && work.written) return failed(source, pass.error);
   if (!work.written) {
-    result.path = target;
     const OutputFile& file = target_file->out();
-    result.reason = file.error().empty() ? "write failed" : file.error();
-    return result;
+    return failed(target, file.error().empty() ? "write failed" : file.error());
   }
-  if (!target_file->commit(error)) {
-    result.path = target;
-    result.reason = error;
-    return result;
-  }
+  if (!target_file->commit(error)) return failed(target, error);
   own = pass.state;
+  SaveResult result;
+  result.ok = true;
   result.problems = std::move(pass.problems);
   result.report = pass.counters;
   result.report.lines_passed_over = pass.lines_passed_over;
-  result.ok = true;
   return result;
 }
 

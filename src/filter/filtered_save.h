@@ -9,16 +9,15 @@
 #include "filter/filter_settings.h"
 #include "filter/packet_filter.h"
 #include "filter/pass_report.h"
+#include "pass/outcome.h"
 #include "pass/stretch_pass.h"
 #include "filter/target_file.h"
 #include "log/log_stream.h"
 
 namespace torv {
 
-struct SaveResult {
-  bool ok = false;
-  std::string path;    // the file that failed
-  std::string reason;  // why
+struct SaveResult : Outcome {
+  std::string path;  // the file that failed
   ProblemLog problems;
   PassReport report;
 };

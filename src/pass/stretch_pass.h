@@ -59,6 +59,7 @@
 #include "log/line_starts.h"
 #include "log/log_source.h"
 #include "log/log_stream.h"
+#include "pass/outcome.h"
 
 namespace torv {
 
@@ -105,13 +106,11 @@ struct NoCounters {
 
 // What reading one stretch yields; line numbers count from its first line.
 template <class Work>
-struct Stretch {
+struct Stretch : Outcome {
   using State = typename Work::State;
   using Counters = typename Work::Counters;
   using Output = typename Work::Output;
 
-  bool ok = true;
-  std::string error;
   std::uint64_t end = 0;    // offset of the line start where it ended
   bool at_eof = false;      // ended at the end of the file, not at its stop
   std::uint64_t lines = 0;  // lines read, passed-over ones included
@@ -159,9 +158,7 @@ struct StretchReading {
 };
 
 template <class Work>
-struct StretchPassResult {
-  bool ok = true;
-  std::string error;
+struct StretchPassResult : Outcome {
   ProblemLog problems;
   typename Work::State state;
   typename Work::Counters counters;

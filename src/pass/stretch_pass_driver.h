@@ -35,6 +35,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
                            LineEnds ends, std::size_t max_line_bytes, const StretchOptions& options,
                            const typename Work::State& state_in, Stretch<Work>&& spare, bool direct) {
   Stretch<Work> s;
+  s.ok = true;
   s.log = std::move(spare.log);
   s.log.clear();
   s.out = std::move(spare.out);
@@ -66,8 +67,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   std::uint64_t steps = 0;
   while (!reader.input_ended()) {
     if ((++steps & kStopCheckMask) == 0 && options.stopped()) {
-      s.ok = false;
-      s.error = kStopped;
+      s.fail(kStopped);
       break;
     }
     work.read(r);
@@ -79,10 +79,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   }
   s.log_write_failed = !writer.close_output();
   writer.block_bytes = block;
-  if (reader.read_failed()) {
-    s.ok = false;
-    s.error = reader.read_error_text();
-  }
+  if (reader.read_failed()) s.fail(reader.read_error_text());
   s.end = reader.position();
   s.at_eof = !reader.ended_at_stop();
   s.lines = reader.lines_read();
@@ -203,9 +200,7 @@ void Pass<Work>::work() {
     } catch (const std::bad_alloc&) {
       // The pass fails with a reason if it needs this stretch, instead of
       // ending the program from a thread.
-      slot.stretch = S{};
-      slot.stretch.ok = false;
-      slot.stretch.error = "not enough memory";
+      slot.stretch.fail("not enough memory");
     }
     slot.state_in = std::move(guess);
     slot.done = true;
@@ -225,7 +220,7 @@ typename Pass<Work>::Slot Pass<Work>::take(std::uint64_t j) {
     Slot& s = slots_[j % window_];
     wake_stitcher_.wait(lock, [&] { return s.done; });
     slot = std::move(s);
-    s = Slot{};
+    s.done = false;  // the rest was moved out
     taken_ = j + 1;
   }
   wake_workers_.notify_one();  // one more region may be read
@@ -260,6 +255,7 @@ std::optional<Stretch<Work>> Pass<Work>::with_state(S s, std::uint64_t at, const
 template <class Work>
 StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
   StretchPassResult<Work> result;
+  result.ok = true;
   result.state = initial;
   std::uint64_t at = 0;     // line start where the accepted text ends
   std::uint64_t lines = 0;  // lines accepted so far
@@ -282,13 +278,11 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
     if (!accepted) accepted = read(at, region < regions_ ? stop_of(region) : UINT64_MAX, result.state, true);
     S& s = *accepted;
     if (!s.ok) {
-      result.ok = false;
-      result.error = s.error;
+      result.fail(s.error);
       return result;
     }
     if (!work_.accept(s) || options_.stopped()) {
-      result.ok = false;
-      if (options_.stopped()) result.error = kStopped;
+      result.fail(options_.stopped() ? kStopped : "");
       return result;
     }
     result.problems.append(s.problems, lines);
@@ -305,7 +299,7 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
     give_back(std::move(s));
     if (!done) continue;
     // A log that shrank or was replaced while it was read fails the pass.
-    if (!source_.unchanged(&result.error)) result.ok = false;
+    if (std::string why; !source_.unchanged(&why)) result.fail(why);
     return result;
   }
 }

@@ -237,10 +237,12 @@ struct RenderWork {
 RenderResult render_log(const std::string& path, std::u16string_view header, View view,
                         const FilterSettings& settings, RenderState& st, const RenderProgress& progress,
                         std::size_t max_line_bytes, const StretchOptions& stretches, bool count_own_name_left) {
-  RenderResult failed;
-  auto source = open_log_source(path, &failed.reason);
+  std::string why;
+  auto source = open_log_source(path, &why);
   if (!source) {
     reset(st);
+    RenderResult failed;
+    failed.fail(why);
     return failed;
   }
   return render_log(*source, header, view, settings, st, progress, max_line_bytes, stretches, count_own_name_left);
@@ -258,8 +260,9 @@ RenderResult render_log(const LogSource& source, std::u16string_view header, Vie
   remove_shown_ids(unshown);
   RenderWork work{view, settings, count_own_name_left, untouched, unshown, renderer, progress, source.size()};
   StretchPassResult<RenderWork> pass = run_stretch_pass(source, work, st.own, stretches, max_line_bytes);
-  result.ok = pass.ok && !stretches.stopped();
-  result.reason = stretches.stopped() ? kStopped : pass.error;
+  result.ok = true;
+  if (stretches.stopped()) result.fail(kStopped);
+  else if (!pass.ok) result.fail(pass.error);
   result.problems = std::move(pass.problems);
   result.kept = renderer.kept();
   result.report = pass.counters;

@@ -9,6 +9,7 @@
 
 #include "filter/filter_settings.h"
 #include "filter/pass_report.h"
+#include "pass/outcome.h"
 #include "pass/stretch_pass.h"
 #include "log/log_stream.h"
 #include "render/render_state.h"
@@ -18,9 +19,7 @@ namespace torv {
 // A new page begins once the last one holds this many bytes as UTF-16.
 constexpr std::size_t kPageLimitBytes = 30000;
 
-struct RenderResult {
-  bool ok = false;
-  std::string reason;  // why the log could not be read
+struct RenderResult : Outcome {  // error: why the log could not be read
   ProblemLog problems;
   std::uint64_t kept = 0;  // packets that survived the filter
   PassReport report;

@@ -226,7 +226,7 @@ bool frm_packet_filter::render_log(const std::u16string& path) {
       std::u16string t = shown_path(path);
       t += u"\r\n";
       t += u"このファイルを読めませんでした: ";
-      t += reason_text(r.reason);
+      t += reason_text(r.error);
       t += u"\r\n";
       tk_.set_text(t);
       tk_.set_enabled(command::kSave, false);
@@ -278,7 +278,7 @@ void frm_packet_filter::command2_click() {
     } catch (const std::bad_alloc&) {  // the temporary file is gone, the target as it was
       r = SaveResult{};
       r.path = path_bytes(current_file_);
-      r.reason = "not enough memory";
+      r.fail("not enough memory");
     }
     tk_.show_progress(0, 0);
     if (!exit_requested_) {
@@ -290,7 +290,7 @@ void frm_packet_filter::command2_click() {
         std::u16string t = u"保存できませんでした。\r\n";
         t += shown_path(path_from_bytes(r.path));
         t += u"\r\n";
-        t += reason_text(r.reason);
+        t += reason_text(r.error);
         tk_.message_box(t);
       }
     }

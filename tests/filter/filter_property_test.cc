@@ -99,7 +99,7 @@ TEST(FilterPropertyTest, SavedLogsKeepThePromises) {
     OwnCharacter own = own_character_after_pass(dir.path("in.log"), &error);
     OwnCharacter save_own = own;
     SaveResult r = save_filtered(dir.path("in.log"), dir.path("out.log"), s, save_own);
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(read_file(dir.path("in.log")), log);  // the source is never touched
 
     const auto saved = packets_of(dir.path("out.log"));

@@ -59,7 +59,7 @@ TEST(FilteredSaveTest, LineGroupingAfterRemoval) {
   s.value[box::kShout] = 0;
   OwnCharacter own;
   SaveResult r = save_filtered(dir.path("in.log"), dir.path("out.log"), s, own);
-  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(read_file(dir.path("out.log")),
             line("L2 s:1 x ", {framed(keep)}) + line("L4 s:1 x ", {framed(keep), "00020000"}));
   ASSERT_EQ(r.problems.total, 1u);
@@ -114,14 +114,14 @@ TEST(FilteredSaveTest, FailuresLeaveTheOldTargetAndNoTemporaryFile) {
   };
   SaveResult r = save_filtered(dir.path("in"), dir.path("out"), {}, own, failing);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.reason, "No space left on device");
+  EXPECT_EQ(r.error, "No space left on device");
   EXPECT_EQ(read_file(dir.path("out")), "previous");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.root()), fs::directory_iterator()), 2);
 
   r = save_filtered(dir.path("in"), dir.path("no-such-folder/out"), {}, own);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.path, dir.path("no-such-folder/out"));
-  EXPECT_FALSE(r.reason.empty());
+  EXPECT_FALSE(r.error.empty());
 
   r = save_filtered(dir.path("missing"), dir.path("out2"), {}, own);
   EXPECT_FALSE(r.ok);
@@ -144,7 +144,7 @@ TEST(FilteredSaveTest, RefusedTargets) {
     SCOPED_TRACE(target);
     SaveResult r = save_filtered(dir.path("in"), dir.path(target), {}, own);
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.reason.empty());
+    EXPECT_FALSE(r.error.empty());
   }
   EXPECT_EQ(read_file(dir.path("in")), line("a b c ", {"0002AAAA"}));
   EXPECT_FALSE(fs::exists(dir.path("elsewhere")));
@@ -187,7 +187,7 @@ TEST(FilteredSaveTest, SavesAndRendersInAFolderWithAJapaneseName) {
   s.value[box::kOwnName] = 0;
   OwnCharacter own, own_ascii;
   const SaveResult r = save_filtered(source, filtered_name(source), s, own);
-  ASSERT_TRUE(r.ok) << r.path << ": " << r.reason;
+  ASSERT_TRUE(r.ok) << r.path << ": " << r.error;
   ASSERT_TRUE(save_filtered(utf8(dir.root() / "ascii.txt"), utf8(dir.root() / "ascii-filtered.txt"), s, own_ascii).ok);
   EXPECT_TRUE(fs::exists(folder / u8"記録-filtered.txt"));
   EXPECT_EQ(read_file(utf8(folder / u8"記録-filtered.txt")), read_file(utf8(dir.root() / "ascii-filtered.txt")));

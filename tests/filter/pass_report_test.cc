@@ -100,7 +100,7 @@ TEST(PassReportTest, CountsEqualTheGeneratorsTally) {
       OwnCharacter own = own_character_after_pass(dir.path("in.log"), &error, o);
       SaveResult saved = save_filtered(dir.path("in.log"), dir.path("out.log"), s, own, create_output_file, o,
                                        LogReader::kDefaultMaxLineBytes, {}, true);
-      ASSERT_TRUE(saved.ok) << saved.reason;
+      ASSERT_TRUE(saved.ok) << saved.error;
       EXPECT_EQ(describe(saved.report), describe(for_save));
 
       const View view = static_cast<View>(c.seed % 4);

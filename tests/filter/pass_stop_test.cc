@@ -47,7 +47,7 @@ TEST(PassStopTest, SaveStopsAtTheReportAndKeepsTheOldTarget) {
                                    stop = true;
                                  });
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.reason, kStopped);
+    EXPECT_EQ(r.error, kStopped);
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(test::read_file(dir.path("in-filtered.txt")), "old");
     int files = 0;
@@ -93,7 +93,7 @@ TEST(PassStopTest, RenderStopsAtTheReport) {
                                 },
                                 LogReader::kDefaultMaxLineBytes, opts);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.reason, kStopped);
+    EXPECT_EQ(r.error, kStopped);
     EXPECT_EQ(reports, 1);
   }
 }

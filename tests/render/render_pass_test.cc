@@ -96,7 +96,7 @@ TEST(RenderPassTest, UnreadableLogSaysWhy) {
   RenderState st;
   RenderResult r = render_log("/no/such/log", u"H", View::chat, {}, st);
   EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(r.reason.empty());
+  EXPECT_FALSE(r.error.empty());
 }
 
 TEST(RenderPassTest, ProgressRisesToTheFileSize) {
