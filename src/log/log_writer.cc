@@ -1,0 +1,158 @@
+#include "log/log_stream.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "log/hex.h"
+
+namespace torv {
+namespace {
+
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+std::string id_text(std::string_view packet) {
+  return std::to_string(hex_to_integer(packet.substr(0, 4)));
+}
+
+}  // namespace
+
+namespace {
+
+class FileOutputFile final : public OutputFile {
+ public:
+  FileOutputFile(File f, std::string path) : f_(std::move(f)), path_(std::move(path)) {}
+  bool write(const char* data, std::size_t size) override {
+    if (failed_) return false;
+    failed_ = !f_.write(data, size, &error_);
+    return !failed_;
+  }
+  bool close() override {
+    if (!f_.close(failed_ ? nullptr : &error_)) failed_ = true;
+    return !failed_;
+  }
+  std::string error() const override { return error_; }
+  bool set_mode(unsigned mode) override {
+    if (f_.is_open()) return f_.set_mode(mode, &error_);
+    std::error_code ec;  // closed already by the writer
+    // The name is UTF-8, which a path made from a narrow string is not on every system.
+    std::filesystem::permissions(std::filesystem::path(std::u8string(path_.begin(), path_.end())),
+                                 static_cast<std::filesystem::perms>(mode), ec);
+    if (ec) error_ = ec.message();
+    return !ec;
+  }
+
+ private:
+  File f_;
+  std::string path_;
+  bool failed_ = false;
+  std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::string* error) {
+  File f = File::create_new(path, error);
+  if (!f.is_open()) return nullptr;
+  return std::make_unique<FileOutputFile>(std::move(f), path);
+}
+
+void LogWriter::open_output(OutputFile* file) {
+  out_ = file;
+  line_.clear();
+  block_.clear();
+  drained_ = 0;
+  failed_ = false;
+}
+
+std::size_t LogWriter::framed_bytes(std::string_view text) {
+  std::size_t half = text.size() / 2;
+  if (text.size() % 2 == 1 && half % 2 == 1) ++half;  // ties to the even number
+  return half;
+}
+
+Problem LogWriter::too_long_problem(std::string_view text) {
+  const std::string id = id_text(text);
+  const std::size_t bytes = framed_bytes(text);
+  return make_problem(ProblemKind::too_long_after_masking,
+                      "packet " + id + " would be " + std::to_string(bytes) +
+                          " bytes after masking, more than a length prefix can frame; left out",
+                      bytes, id);
+}
+
+bool LogWriter::write_packet(std::string_view text) {
+  bool written = false;
+  if (!text.empty()) {
+    const std::size_t half = framed_bytes(text);
+    if (half > kMaxPacketBytes) {
+      s_.record(s_.line_number, too_long_problem(text));
+    } else {
+      append_integer_hex(line_, static_cast<std::int16_t>(half));
+      line_.append(text);
+      written = true;
+    }
+  }
+  if (s_.hex_empty()) flush_line();
+  return written;
+}
+
+void LogWriter::flush_line() {
+  if (line_.empty()) return;
+  if (line_.size() >= kWriteChunk) {  // a huge line goes out as it is, not copied once more
+    drain();
+    if (out_ && !failed_) {
+      failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size()) ||
+                !out_->write(line_.data(), line_.size()) || !out_->write("\r\n", 2);
+    }
+    drained_ += s_.line_prefix.size() + line_.size() + 2;
+    line_.clear();
+    line_.shrink_to_fit();
+    return;
+  }
+  block_.append(s_.line_prefix);
+  block_.append(line_);
+  block_.append("\r\n");
+  line_.clear();
+  if (block_.size() >= block_bytes) drain();
+}
+
+void LogWriter::copy_line() {
+  const std::string_view hex = s_.line_hex;
+  const std::size_t size = s_.line_prefix.size() + hex.size() + 2;
+  if (hex.size() >= kWriteChunk) {
+    drain();
+    if (out_ && !failed_) {
+      failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size()) || !out_->write(hex.data(), hex.size()) ||
+                !out_->write("\r\n", 2);
+    }
+    drained_ += size;
+    return;
+  }
+  block_.append(s_.line_prefix);
+  block_.append(hex);
+  block_.append("\r\n");
+  if (block_.size() >= block_bytes) drain();
+}
+
+void LogWriter::drain() {
+  drained_ += block_.size();
+  if (!block_.empty() && out_ && !failed_) {
+    if (!out_->write(block_.data(), block_.size())) failed_ = true;
+  }
+  block_.clear();
+}
+
+bool LogWriter::close_output() {
+  flush_line();
+  drain();
+  bool ok = out_ ? out_->close() && !failed_ : false;
+  if (!ok) failed_ = true;
+  return ok;
+}
+
+std::string LogWriter::error() const {
+  std::string e = out_ ? out_->error() : std::string();
+  return e.empty() ? "write failed" : e;
+}
+
+}  // namespace torv
