@@ -29,7 +29,7 @@ using SaveProgress = PassProgress;
 // half-written target. Refuses a target that is the source, a symbolic link,
 // or an existing file that is not a regular file. own carries myid and
 // myname in and out, as the filter leaves them.
-// Large files are read in stretches on several threads (see stretch_pass.h).
+// Large files are read in stretches on several threads (see pass/stretch_pass.h).
 // stretches.stop ends the save early, leaving the target as it was.
 // result.report counts what the save did; the own name left in the texts
 // only with count_own_name_left, which costs reading every message.

@@ -29,7 +29,7 @@ using RenderProgress = PassProgress;
 
 // Resets st and renders the log at path (bytes) into st.pages, each page
 // headed by header. Large files are read and filtered in stretches on
-// other threads (see stretch_pass.h). On failure st holds what was rendered so far.
+// other threads (see pass/stretch_pass.h). On failure st holds what was rendered so far.
 // result.report counts what the filter did; the own name left in the texts
 // only with count_own_name_left.
 RenderResult render_log(const LogSource& source, std::u16string_view header, View view,
