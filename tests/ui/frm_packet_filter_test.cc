@@ -49,6 +49,23 @@ TEST(CommandLineTest, QuoteRules) {
   EXPECT_EQ(join_arguments({u"\"/My", u"Logs/cap.txt\""}), u"\"/My Logs/cap.txt\"");
 }
 
+// A whole Windows command line: the program's name, quoted or up to the
+// first blank, and the blanks after it go; the rest is kept as it is.
+TEST(CommandLineTest, WindowsProgramNameIsCutOff) {
+  const std::pair<std::u16string, std::u16string> rows[] = {
+      {u"\"C:\\Program Files\\t\\torv-packet-filter.exe\" \"C:\\My Logs\\cap.txt\"", u"\"C:\\My Logs\\cap.txt\""},
+      {u"torv-packet-filter.exe  \t C:\\cap.txt", u"C:\\cap.txt"},
+      {u"torv-packet-filter.exe", u""},
+      {u"\"C:\\t\\torv-packet-filter.exe\"", u""},
+      {u"\"C:\\t\\torv-packet-filter.exe\"C:\\cap.txt", u"C:\\cap.txt"},
+      {u"\"C:\\unclosed quote", u""},
+      {u"x.exe \"a\" \"b\" ", u"\"a\" \"b\" "},
+      {u"", u""},
+  };
+  for (const auto& [in, out] : rows) EXPECT_EQ(arguments_of_command_line(in), out);
+  EXPECT_EQ(command_line_path(arguments_of_command_line(u"p.exe \"C:\\My Logs\\cap.txt\"")), u"C:\\My Logs\\cap.txt");
+}
+
 TEST(WindowLogicTest, StartUpWithoutAFileShowsTheInformation) {
   Fixture f;
   f.w->load();
