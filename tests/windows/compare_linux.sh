@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 pass=0 fail=0
 same() {  # name, file a, file b
-  if cmp -s "$2" "$3"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL $1: $(cmp "$2" "$3" 2>&1 | head -1)"; fi
+  if cmp -s "$2" "$3"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL $1: $(cmp "$2" "$3" 2>&1 | head -1)"; return 1; fi
 }
 
 "$lin_gen" --seed 11 --lines 4000 -o small.txt
@@ -27,10 +27,11 @@ boxes=("" "open,party,ring" "privacy" "own-name" "privacy,own-name" "0,1,3,4,5,6
 for log in small.txt large.txt lf-only.txt many-ids.txt; do
   for off in "${boxes[@]}"; do
     args=(); [ -n "$off" ] && args=(--off "$off")
-    "$lin" save "$log" "${args[@]}" -o lin.out >/dev/null 2>lin.err
-    "$win" save "$log" "${args[@]}" -o win.out >/dev/null 2>win.err
+    rm -f lin.out win.out
+    "$lin" save "$log" "${args[@]}" -o lin.out >/dev/null 2>lin.err || echo "linux save exit $?"
+    "$win" save "$log" "${args[@]}" -o win.out >/dev/null 2>win.err || echo "windows save exit $?"
     same "save $log --off '$off'" lin.out win.out
-    same "save $log --off '$off' problems" lin.err win.err
+    same "save $log --off '$off' problems" lin.err win.err || { head -n 3 lin.err win.err; }
   done
 done
 for log in small.txt large.txt; do
