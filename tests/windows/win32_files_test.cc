@@ -60,11 +60,11 @@ TEST(Win32SaveTest, TargetsUnderWindowsRules) {
     OwnCharacter own;
     const SaveResult result = save_filtered(source, target, {}, own);
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-    EXPECT_EQ(result.ok, r.saved) << result.reason;
+    EXPECT_EQ(result.ok, r.saved) << result.error;
     if (r.saved) {
       EXPECT_EQ(read_file(target), kLog);
     } else {
-      EXPECT_NE(result.reason.find(r.reason), std::string::npos) << result.reason;
+      EXPECT_NE(result.error.find(r.reason), std::string::npos) << result.error;
       EXPECT_EQ(read_file(target), "old target");
     }
     EXPECT_EQ(read_file(source), kLog);
