@@ -26,6 +26,15 @@ void utf8_decode_append(std::string_view bytes, std::u16string& out) {
       *w++ = static_cast<char16_t>(lead);
       continue;
     }
+    // The common three-byte case (kana and kanji) first, as the rules below read it.
+    if (lead >= 0xE1 && lead <= 0xEE && pos + 2 <= n) {
+      const unsigned d = at(pos), e = at(pos + 1);
+      if (d & e & 0x80) {
+        *w++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((d & 0x3F) << 6) | (e & 0x3F));
+        pos += 2;
+        continue;
+      }
+    }
     if (lead < 0xC0) {  // stray continuation byte: a space, and the next byte is skipped
       ++pos;
       *w++ = u' ';
@@ -92,7 +101,16 @@ void utf8_encode_append(std::u16string_view text, std::string& out) {
   const std::size_t old = out.size();
   out.resize(old + text.size() * 3);
   char* p = out.data() + old;
-  for (char16_t u : text) p = utf8_put(u, p);
+  for (char16_t u : text) {
+    if (u >= 0x800) {  // most of the text of a page
+      p[0] = static_cast<char>(0xE0 | (u >> 12));
+      p[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      p[2] = static_cast<char>(0x80 | (u & 0x3F));
+      p += 3;
+    } else {
+      p = utf8_put(u, p);
+    }
+  }
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
 

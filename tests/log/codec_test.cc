@@ -37,6 +37,9 @@ TEST(CodecTest, DecoderRows) {
       {bytes({0xFF, 0x41}), u"?A"},
       {bytes({0x41, 0xE3, 0x81}), u"A?"},            // cut short: one '?', and the text ends
       {bytes({0x41, 0xC3}), u"A?"},
+      {bytes({0xE3, 0xC1, 0xFF}), u"\u307F"},        // E1..EE only need 80 or more, either byte
+      {bytes({0xE3, 0x41, 0x82, 0x41}), u"?A"},      // a bad byte is consumed with the lead
+      {bytes({0xEE, 0x80, 0x80, 0xE1, 0xBF, 0xBF}), u"\uE000\u1FFF"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::PrintToString(r.in));
