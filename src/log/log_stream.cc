@@ -7,6 +7,10 @@
 
 #include "log/hex.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace torv {
 namespace {
 
@@ -238,10 +242,20 @@ bool LogReader::raw_line(std::string_view& line) {
 bool LogReader::fetch(Line& out) {
   std::string_view line;
   while (raw_line(line)) {
-    // The three fields are short: a plain loop beats three calls to memchr.
+    // The three fields are short: sixteen bytes at a time where the
+    // processor can, then a plain loop, beat three calls to memchr.
     std::size_t space[3];
     std::size_t found = 0;
-    for (std::size_t i = 0; i < line.size() && found < 3; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    for (; i + 16 <= line.size() && found < 3; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+      auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+      for (; m != 0 && found < 3; m &= m - 1) space[found++] = i + static_cast<std::size_t>(__builtin_ctz(m));
+    }
+#endif
+    for (; i < line.size() && found < 3; ++i) {
       if (line[i] == ' ') space[found++] = i;
     }
     if (found < 3) {

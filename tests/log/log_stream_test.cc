@@ -66,6 +66,11 @@ TEST(LogReaderTest, Framing) {
        {{1, 1, "AAAA"}, {2, 2, "DDDD"}}, {1}},
       {"zero length packet", "a b:1 c 00000002AAAA\r\n", {{1, 1, ""}, {1, 1, "AAAA"}}, {}},
       {"lower-case and odd hex", "a b:1 c 0002aaaa0001b\r\n", {{1, 1, "aaaa"}, {1, 1, "0000"}}, {1}},
+      // Fields of any length: spaces on both sides of the sixteenth byte and far behind it.
+      {"long fields", "00:00:00.000000 srv:12000 S 0002AAAA\r\n012345678901234 x:2 yyyyyyyyyyyyyyyy 0002BBBB\r\n"
+                      "0123456789012345678901234567890123 z:3 w 0002CCCC\r\n",
+       {{1, 12000, "AAAA"}, {2, 2, "BBBB"}, {3, 3, "CCCC"}}, {}},
+      {"two spaces in a long line are too few", "0123456789 abcdefghijklmnopqrstuvwxyz:1 0002AAAA\r\n", {}, {1}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
