@@ -154,11 +154,14 @@ for mix in bench full; do
   done
 done
 
-# Adversarial shapes at two sizes. One huge line stays under the line limit.
+# Adversarial shapes at two sizes. One huge line stays under the line limit;
+# long-lines is eight lines of an eighth of the log each among ordinary lines,
+# whose peak memory above an ordinary log's is the cost of a long line.
 shape_cases=(save-start save-masked render-chat)
-for shape in huge-line many-ids tiny-lines; do
+for shape in huge-line long-lines many-ids tiny-lines; do
   shape_sizes=("${sizes[@]}")
   [ "$shape" = huge-line ] && shape_sizes=($((sizes[0] / 16)) $((sizes[0] / 4)))
+  [ "$shape" = long-lines ] && shape_sizes=($((sizes[0] / 4)) ${sizes[0]})
   for mb in "${shape_sizes[@]}"; do
     log=$work/$shape-$mb.log
     build-bench/torv-gen-log --shape "$shape" --seed 7 --mb "$mb" -o "$log"
@@ -172,7 +175,7 @@ for shape in huge-line many-ids tiny-lines; do
     rm -f "$log"
   done
   # growth of a shape compares its two sizes
-  if [ "$shape" = huge-line ]; then
+  if [ "$shape" = huge-line ] || [ "$shape" = long-lines ]; then
     awk -F, -v s="$shape" -v a="${shape_sizes[0]}" -v b="${shape_sizes[1]}" 'BEGIN {OFS = ","}
       $1 == s && $4 == a {t[$2 "," $3] = $5}
       {if ($1 == s && $4 == b && t[$2 "," $3] > 0) $9 = sprintf("%.2f", $5 / t[$2 "," $3]); print}' \

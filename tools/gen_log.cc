@@ -43,6 +43,7 @@ int run(int argc, char** argv) {
       if (s == "huge-line") o.shape = torv::gen::Shape::huge_line;
       else if (s == "tiny-lines") o.shape = torv::gen::Shape::tiny_lines;
       else if (s == "many-ids") o.shape = torv::gen::Shape::many_ids;
+      else if (s == "long-lines") o.shape = torv::gen::Shape::long_lines;
       else if (s != "normal") {
         std::fprintf(stderr, "torv-gen-log: unknown shape '%s'\n", s.c_str());
         return 2;
@@ -51,7 +52,7 @@ int run(int argc, char** argv) {
     else if (a == "-o") path = next();
     else if (a == "--help") {
       std::puts("usage: torv-gen-log [--seed N] [--lines N | --mb N | --bytes N] [--mix full|bench] [--lf]\n"
-                "                    [--shape normal|huge-line|tiny-lines|many-ids] [-o FILE]");
+                "                    [--shape normal|huge-line|tiny-lines|many-ids|long-lines] [-o FILE]");
       return 0;
     } else {
       std::fprintf(stderr, "torv-gen-log: unknown argument '%s'\n", a.c_str());

@@ -140,6 +140,19 @@ class Generator {
         for (std::uint64_t n = 0; more(n); ++n) put(chat_packet());
         put(end);
         break;
+      case Shape::long_lines: {
+        const std::uint64_t each = (o_.target_bytes ? o_.target_bytes : o_.lines * 100) / 8;
+        for (int k = 0; k < 8; ++k) {
+          for (int i = 0; i < 200; ++i) line();
+          if (!pending_.empty()) emit(prefix(13000), pending_);
+          pending_.clear();
+          const std::uint64_t stop = written_ + each;
+          put(prefix(13000));
+          while (written_ < stop) put(chat_packet());
+          put(end);
+        }
+        break;
+      }
       case Shape::tiny_lines:
         for (std::uint64_t n = 0; more(n); ++n) put(prefix(13000) + "000211F8" + end);
         break;

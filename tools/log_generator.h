@@ -25,6 +25,7 @@ enum class Shape {
   huge_line,   // every packet on one line
   tiny_lines,  // one 2-byte packet a line
   many_ids,    // a new speaker for every chat line, each made known first
+  long_lines,  // eight lines of chat packets, an eighth of the log each, among ordinary lines
 };
 
 // What the generator put into one packet, so that tests can tally what a

@@ -12,6 +12,7 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "cli/log_input.h"
+#include "log/large_blocks.h"
 #include "log/log_stream.h"
 #include "log/temporary_files.h"
 #include "torv_version.h"
@@ -179,6 +180,7 @@ int run(int argc, char** argv) {
 
 // The program itself, whatever system gives it its arguments.
 int guarded_run(int argc, char** argv) {
+  return_large_blocks_to_the_system();
   default_broken_pipe();
   remove_temporary_files_on_signals();
   try {

@@ -1,4 +1,7 @@
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +12,7 @@
 #include <system_error>
 
 #include "log/file.h"
+#include "log/large_blocks.h"
 
 namespace torv {
 namespace {
@@ -225,6 +229,13 @@ bool replace_file(const std::string& from, const std::string& to, std::string* e
 bool remove_file(const std::string& path, std::string* error) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(error, errno);
   return true;
+}
+
+void return_large_blocks_to_the_system() {
+#ifdef __GLIBC__
+  // A fixed threshold also stops glibc from raising it after each such free.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
 }
 
 }  // namespace torv

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "log/file.h"
+#include "log/large_blocks.h"
 #include "win32/error_text.h"
 #include "win32/wide_text.h"
 
@@ -274,5 +275,8 @@ void on_stop_signals(void (*cleanup)()) {
   stop_cleanup = cleanup;
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
+
+// The system's heap already gives large blocks back when they are freed.
+void return_large_blocks_to_the_system() {}
 
 }  // namespace torv

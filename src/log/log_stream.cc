@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::size_t kReadPastStop = std::size_t{16} << 10;
 constexpr std::size_t kMinReadChunk = std::size_t{4} << 10;
+// A buffer this large grows to the length of the line it must hold, found
+// ahead, instead of doubling.
+constexpr std::size_t kGrowToFit = std::size_t{4} << 20;
+constexpr std::size_t kScanAhead = std::size_t{1} << 20;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -73,10 +77,6 @@ void LogReader::reset() {
   s_.line_number = 0;
   s_.problems = {};
   s_.lines_passed_over = 0;
-  if (buf_.size() > read_chunk_bytes) {  // a long line grew it: give that memory back
-    buf_.clear();
-    buf_.shrink_to_fit();
-  }
   sized_ = false;
   beg_ = end_ = 0;
   eof_ = read_error_ = false;
@@ -113,6 +113,11 @@ void LogReader::close_input() {
   owned_.reset();
   eof_ = true;
   has_pending_ = false;
+  if (buf_.size() > read_chunk_bytes) {  // a long line grew it: give that memory back now
+    buf_.clear();
+    buf_.shrink_to_fit();
+    sized_ = false;
+  }
 }
 
 bool LogReader::fill() {
@@ -128,7 +133,11 @@ bool LogReader::fill() {
     buf_.assign(static_cast<std::size_t>(std::max<std::uint64_t>(size, 1)), '\0');
     sized_ = true;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  if (end_ == buf_.size()) {
+    // A growth never copies more than the line read so far; the buffer is
+    // given back at the next open.
+    buf_.resize(grown_size());
+  }
   std::size_t want = buf_.size() - end_;
   // A stretch reader reads little past its stop: usually only the rest of a
   // packet lies there.
@@ -149,6 +158,32 @@ bool LogReader::fill() {
   read_at_ += n;
   end_ += n;
   return true;
+}
+
+// Doubling a buffer holds the old and the new one at once, three times what
+// the line needs at the last step. Where the line is long, the source is
+// searched ahead for its end, and the buffer grows once to hold it.
+std::size_t LogReader::grown_size() const {
+  const std::size_t doubled = buf_.size() * 2;
+  const std::size_t held = end_ - beg_;
+  if (buf_.size() < kGrowToFit || held > max_line_bytes) return doubled;
+  const std::uint64_t look = max_line_bytes - held + 2;  // beyond that the line is passed over anyway
+  std::vector<char> chunk(kScanAhead);
+  for (std::uint64_t at = read_at_; at - read_at_ < look;) {
+    std::size_t n = 0;
+    if (!src_->read_at(at, chunk.data(), chunk.size(), n, nullptr) || n == 0) {
+      return static_cast<std::size_t>(end_ + (at - read_at_) + kMinReadChunk);  // the end of the log
+    }
+    const char* c = chunk.data();
+    const char* hit = ends_ == Ends::unknown ? std::find_if(c, c + n, [](char b) { return b == '\r' || b == '\n'; })
+                                             : static_cast<const char*>(std::memchr(c, line_end_byte(ends_), n));
+    if (hit && hit != c + n) {
+      // Room for the line, its line end and the start of the next line.
+      return static_cast<std::size_t>(end_ + (at - read_at_) + static_cast<std::uint64_t>(hit - c) + kMinReadChunk);
+    }
+    at += n;
+  }
+  return doubled;
 }
 
 bool LogReader::raw_line(std::string_view& line) {

@@ -150,6 +150,7 @@ class LogReader {
   };
 
   bool raw_line(std::string_view& line);
+  std::size_t grown_size() const;
   bool at_stop() const { return s_.hex.empty() && position() >= stop_; }
   void reset();
   bool fill();
@@ -188,6 +189,11 @@ struct OutputFile {
   virtual std::string error() const = 0;
   // Before close: the permission bits the file is to have.
   virtual bool set_mode(unsigned) { return true; }
+  // One whole line, prefix + body + CR LF, of a size worth not copying: an
+  // output in memory may take body's bytes (leaving body empty).
+  virtual bool write_line(std::string_view prefix, std::string& body) {
+    return write(prefix.data(), prefix.size()) && write(body.data(), body.size()) && write("\r\n", 2);
+  }
 };
 
 // Collects the bytes in memory.
@@ -195,11 +201,27 @@ class StringOutputFile final : public OutputFile {
  public:
   explicit StringOutputFile(std::string& bytes) : bytes_(bytes) {}
   bool write(const char* data, std::size_t size) override {
+    // A huge write gets room for the line end behind it, so that two more
+    // bytes never double the buffer.
+    if (size >= (std::size_t{1} << 20) && bytes_.size() + size > bytes_.capacity()) {
+      bytes_.reserve(bytes_.size() + size + 64);
+    }
     bytes_.append(data, size);
     return true;
   }
   bool close() override { return true; }
   std::string error() const override { return {}; }
+  // A huge line takes what is already here in front of it instead of being
+  // appended, so that its bytes are never held twice.
+  bool write_line(std::string_view prefix, std::string& body) override {
+    if (bytes_.size() >= body.size()) return OutputFile::write_line(prefix, body);
+    body.insert(0, prefix);
+    body.insert(0, bytes_);
+    body.append("\r\n");
+    bytes_.swap(body);
+    body.clear();
+    return true;
+  }
 
  private:
   std::string& bytes_;

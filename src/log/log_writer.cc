@@ -87,6 +87,10 @@ bool LogWriter::write_packet(std::string_view text) {
     if (half > kMaxPacketBytes) {
       s_.record(s_.line_number, too_long_problem(text));
     } else {
+      // A huge line's packets are held once, not grown by doubling (which
+      // holds the old and the new copy at once): room for its hex text
+      // twice over, masks included. Room not written to takes no memory.
+      if (line_.empty() && s_.hex.size() >= kWriteChunk) line_.reserve(2 * s_.hex.size() + 64);
       append_integer_hex(line_, static_cast<std::int16_t>(half));
       line_.append(text);
       written = true;
@@ -100,11 +104,8 @@ void LogWriter::flush_line() {
   if (line_.empty()) return;
   if (line_.size() >= kWriteChunk) {  // a huge line goes out as it is, not copied once more
     drain();
-    if (out_ && !failed_) {
-      failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size()) ||
-                !out_->write(line_.data(), line_.size()) || !out_->write("\r\n", 2);
-    }
     drained_ += s_.line_prefix.size() + line_.size() + 2;
+    if (out_ && !failed_) failed_ = !out_->write_line(s_.line_prefix, line_);
     line_.clear();
     line_.shrink_to_fit();
     return;

@@ -11,6 +11,8 @@ constexpr std::uint64_t kStopCheckMask = 0x3FFF;
 // Whole lines a stretch written straight to the Work's file collects before
 // each write.
 constexpr std::size_t kDirectBlock = std::size_t{1} << 20;
+// A consumed stretch whose log took more than this is not kept for reuse.
+constexpr std::size_t kSpareBytes = std::size_t{8} << 20;
 
 // Passes a stretch's writes on to the Work's file and leaves closing it to
 // the Work.
@@ -156,6 +158,9 @@ class Pass {
     return s;
   }
   void give_back(S&& s) {
+    // The buffers of a long line are given back to the system, not kept for
+    // stretches of ordinary lines.
+    if (s.log.capacity() > kSpareBytes) return;
     std::lock_guard<std::mutex> lock(m_);
     if (spares_.size() < window_ + workers_.size() + 1) spares_.push_back(std::move(s));
   }
@@ -233,6 +238,9 @@ template <class Work>
 std::optional<Stretch<Work>> Pass<Work>::with_state(S s, std::uint64_t at, const State& state) {
   if (!s.ok || !s.state_free || s.problems.kept.size() >= ProblemLog::kKept) return std::nullopt;
   const typename S::StateFree& free = *s.state_free;
+  // Set only at its end (one long line, say): the whole stretch is read
+  // again, so it is given up first rather than held beside its second reading.
+  if (free.offset >= s.end) return std::nullopt;
   S head = read(at, free.offset, state);
   if (!head.ok || head.end != free.offset || head.lines != free.lines) return std::nullopt;
   head.log.append(s.log, free.log_bytes);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "log/large_blocks.h"
 #include "log/temporary_files.h"
 #include "ui/command_line.h"
 #include "ui/path_bytes.h"
@@ -27,6 +28,7 @@ bool display_available() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  torv::return_large_blocks_to_the_system();
   if (!display_available()) {
     std::fputs("torv-packet-filter: no display (DISPLAY is not set); run it under xvfb-run, "
                "or set QT_QPA_PLATFORM=offscreen\n", stderr);

@@ -392,7 +392,8 @@ TEST(CommandLineFilesTest, OutOfMemory) {
   if (kSanitized) GTEST_SKIP() << "the address space limit leaves a sanitized program no room";
   TempDir dir;
   std::string line = "a b:1 c ";
-  while (line.size() < (16u << 20)) line += "3800" + std::string(0x3800 * 2, 'A');
+  // Longer than the whole address space allowed: no reading of it can fit.
+  while (line.size() < (40u << 20)) line += "3800" + std::string(0x3800 * 2, 'A');
   write_file(dir.path("in.log"), line);
   write_file(dir.path("out.log"), "old");
   for (const char* command : {"save", "render"}) {

@@ -277,3 +277,49 @@ TEST(LogReaderTest, PassLineTakesOnlyLinesTheWriterWouldWriteAgainAsTheyAre) {
 
 }  // namespace
 }  // namespace torv
+
+namespace torv {
+namespace {
+
+// Lines of many MiB: the buffer grows to the line's length, found ahead, by
+// every line-end rule, and a line over the limit is still passed over whole.
+TEST(LogReaderTest, LongLinesByEveryLineEnd) {
+  std::string packets;
+  while (packets.size() < (9u << 20)) packets += "0004ABCD1234";
+  const std::size_t count = packets.size() / 12;
+  const struct {
+    const char* name;
+    std::string log;
+    std::size_t max_line;
+    std::vector<std::uint64_t> lines;  // of the first and the last packet
+    std::size_t packets;
+  } rows[] = {
+      {"CR LF", "a b:1 c " + packets + "\r\na b:2 c 0002EEEE\r\n", 16u << 20, {1, 2}, count + 1},
+      {"lone CR", "a b:1 c " + packets + "\ra b:2 c 0002EEEE\r", 16u << 20, {1, 2}, count + 1},
+      {"LF only", "a b:1 c " + packets + "\na b:2 c 0002EEEE\n", 16u << 20, {1, 2}, count + 1},
+      {"no line end", "a b:1 c " + packets, 16u << 20, {1, 1}, count},
+      {"over the limit", "a b:2 c 0002EEEE\r\na b:1 c " + packets + "\r\na b:3 c 0002EEEE\r\n", 5u << 20, {1, 3}, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const MemorySource source(r.log);
+    LogStreamState s;
+    LogReader reader(s);
+    reader.max_line_bytes = r.max_line;
+    reader.open_input(source);
+    std::string pa;
+    std::size_t n = 0;
+    std::uint64_t first = 0, last = 0;
+    while (!reader.input_ended()) {
+      if (!reader.next_packet(pa)) continue;
+      if (n++ == 0) first = s.line_number;
+      last = s.line_number;
+    }
+    EXPECT_FALSE(reader.read_failed());
+    EXPECT_EQ(n, r.packets);
+    EXPECT_EQ((std::vector<std::uint64_t>{first, last}), r.lines);
+  }
+}
+
+}  // namespace
+}  // namespace torv
