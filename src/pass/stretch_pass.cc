@@ -14,6 +14,8 @@ constexpr std::size_t kStretchBuffer = std::size_t{64} << 10;
 
 unsigned default_thread_count() { return std::clamp(usable_processors(), 1u, kMaxThreads); }
 
+namespace stretch_detail {
+
 StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends,
                              std::size_t max_line_bytes) {
   thread_local StretchScratch scratch;
@@ -23,5 +25,7 @@ StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::
   scratch.reader.open_range(source, start, stop, ends);
   return scratch;
 }
+
+}  // namespace stretch_detail
 
 }  // namespace torv

@@ -41,18 +41,11 @@
 // read again counts once.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <new>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "log/field_cursor.h"
 #include "log/line_ends.h"
@@ -164,17 +157,6 @@ struct StretchPassResult : Outcome {
   typename Work::Counters counters;
   std::uint64_t lines_passed_over = 0;
 };
-
-// What a reading thread reads and writes with. Kept per thread, so that
-// stretch after stretch reuses the same buffers.
-struct StretchScratch {
-  LogStreamState state;
-  LogReader reader{state};
-  LogWriter writer{state};
-};
-// The calling thread's scratch, its reader opened on the stretch.
-StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends,
-                             std::size_t max_line_bytes);
 
 // Runs work over the log from `initial`; every stretch reads the one open
 // source. The result's error is kStopped when options.stop ended it, and says

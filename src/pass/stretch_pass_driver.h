@@ -1,10 +1,29 @@
 // The workings of run_stretch_pass; include pass/stretch_pass.h instead.
 #pragma once
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "pass/stretch_pass.h"
 
 namespace torv {
 namespace stretch_detail {
+
+// What a reading thread reads and writes with. Kept per thread, so that
+// stretch after stretch reuses the same buffers.
+struct StretchScratch {
+  LogStreamState state;
+  LogReader reader{state};
+  LogWriter writer{state};
+};
+// The calling thread's scratch, its reader opened on the stretch.
+StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends,
+                             std::size_t max_line_bytes);
 
 // Packets between two looks at the stop flag.
 constexpr std::uint64_t kStopCheckMask = 0x3FFF;
