@@ -210,21 +210,29 @@ void Pass<Work>::work() {
   for (;;) {
     std::uint64_t j;
     State guess;
+    Slot slot;
     {
       std::unique_lock<std::mutex> lock(m_);
       wake_workers_.wait(lock, [&] { return quit_ || (next_job_ < regions_ && next_job_ < taken_ + window_); });
       if (quit_) return;
       j = next_job_++;
-      guess = guess_;
+      try {
+        guess = guess_;
+      } catch (const std::bad_alloc&) {
+        slot.done = true;  // no start: the calling thread reads this stretch itself
+      }
     }
-    Slot slot;
-    try {
-      slot.start = first_line_start(source_, j * region_, std::min((j + 1) * region_, size_), ends_);
-      if (slot.start) slot.stretch = read(*slot.start, stop_of(j), guess);
-    } catch (const std::bad_alloc&) {
-      // The pass fails with a reason if it needs this stretch, instead of
-      // ending the program from a thread.
-      slot.stretch.fail("not enough memory");
+    if (!slot.done) {
+      try {
+        slot.start = first_line_start(source_, j * region_, std::min((j + 1) * region_, size_), ends_);
+        if (slot.start) slot.stretch = read(*slot.start, stop_of(j), guess);
+      } catch (const std::bad_alloc&) {
+        // Nothing here may allocate: an exception leaving this thread would end
+        // the program and leave a save's temporary file behind. Without a
+        // start, the calling thread reads the stretch itself and fails there
+        // if memory is still short.
+        slot.start.reset();
+      }
     }
     slot.state_in = std::move(guess);
     slot.done = true;

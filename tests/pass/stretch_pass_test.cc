@@ -4,7 +4,9 @@
 // inside packets that cross lines and next to every kind of broken line.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
+#include <thread>
 
 #include "filter/filtered_save.h"
 #include "log/packet_ids.h"
@@ -160,6 +162,48 @@ TEST(StretchPassTest, SplitRenderEqualsOnePass) {
       EXPECT_EQ(many_st.directory.name_at(static_cast<std::int32_t>(k)),
                 one_st.directory.name_at(static_cast<std::int32_t>(k)));
     }
+  }
+}
+
+// Every read on a thread other than the caller's runs out of memory.
+class StarvedReaders final : public LogSource {
+ public:
+  explicit StarvedReaders(const LogSource& inner) : LogSource(inner.name()), inner_(inner) {}
+  std::uint64_t size() const override { return inner_.size(); }
+  bool read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got,
+               std::string* error) const override {
+    if (std::this_thread::get_id() != caller_) throw std::bad_alloc();
+    return inner_.read_at(offset, data, size, got, error);
+  }
+  bool unchanged(std::string* error) const override { return inner_.unchanged(error); }
+
+ private:
+  const LogSource& inner_;
+  std::thread::id caller_ = std::this_thread::get_id();
+};
+
+TEST(StretchPassTest, ReadingThreadsOutOfMemoryLeaveThePassToTheCaller) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    const Round r = make_round(round, rng, 300);
+    const MemorySource in(r.log);
+    const StarvedReaders starved(in);
+    const Saved one = save(dir, in, r.settings, r.own_in, StretchOptions{1, r.split.region_bytes});
+    const Saved many = save(dir, starved, r.settings, r.own_in, r.split);
+    ASSERT_TRUE(one.ok);
+    ASSERT_TRUE(many.ok);
+    EXPECT_EQ(many.bytes, one.bytes);
+    EXPECT_TRUE(many.report == one.report);
+
+    RenderState one_st, many_st;
+    ASSERT_TRUE(render_log(in, u"h", View::chat, r.settings, one_st, {}, LogReader::kDefaultMaxLineBytes,
+                           StretchOptions{1, r.split.region_bytes})
+                    .ok);
+    ASSERT_TRUE(
+        render_log(starved, u"h", View::chat, r.settings, many_st, {}, LogReader::kDefaultMaxLineBytes, r.split).ok);
+    EXPECT_EQ(many_st.pages.page, one_st.pages.page);
   }
 }
 
