@@ -1,6 +1,7 @@
-// A save read in stretches on several threads must give, byte for byte, what
-// one pass from the start gives: the same file, the same problems on the same
-// lines, the same own character. Tiny regions put stretch ends everywhere,
+// A pass read in stretches on several threads must give, byte for byte, what
+// one pass from the start gives: the driver itself, then the save (the same
+// file, the same problems on the same lines, the same own character) and the
+// render. Tiny regions put stretch ends everywhere,
 // inside packets that cross lines and next to every kind of broken line.
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 #include <thread>
 
 #include "filter/filtered_save.h"
+#include "log/hex.h"
 #include "log/packet_ids.h"
 #include "log_generator.h"
+#include "pass/stretch_pass.h"
 #include "render/render_pass.h"
 #include "support/temp_dir.h"
 
@@ -102,6 +105,94 @@ Round make_round(int round, std::mt19937& rng, std::uint64_t lines) {
   r.split.threads = 2 + static_cast<unsigned>(rng() % 4);
   r.split.region_bytes = 16 + rng() % 1500;
   return r;
+}
+
+// A pass of the driver's own, apart from the filter: each packet read leaves
+// its id and the State at it; packet 511 sets the State to its length, so
+// every stretch's output depends on the State it began with until it meets
+// one. What the calling thread is handed, in order, must be what one reader
+// of the whole file sees.
+struct Seen {
+  std::int16_t id;
+  std::size_t state;
+  bool operator==(const Seen&) const = default;
+};
+struct EchoOutput {
+  std::vector<Seen> seen;
+  using Mark = std::size_t;
+  Mark mark() const { return seen.size(); }
+  void append_tail(const EchoOutput& from, Mark m) { seen.insert(seen.end(), from.seen.begin() + m, from.seen.end()); }
+  void clear() { seen.clear(); }
+  void reserve(std::uint64_t) {}
+};
+struct Count {
+  std::uint64_t packets = 0;
+  Count& operator+=(const Count& o) {
+    packets += o.packets;
+    return *this;
+  }
+  Count since(const Count& earlier) const { return {packets - earlier.packets}; }
+};
+struct EchoWork {
+  using State = std::size_t;
+  using Counters = Count;
+  using Output = EchoOutput;
+  using Scratch = NoScratch;
+  static constexpr bool kWritesLog = false;
+  static constexpr bool state_changes_output = true;
+
+  void read(StretchReading<EchoWork>& r) const {
+    r.next_packet();
+    const std::string& pa = r.cursor.pa;
+    const std::int16_t id = pa.size() >= 4 ? hex_to_integer(std::string_view(pa).substr(0, 4)) : -1;
+    if (id == packet_id::kOwnCharacter) {
+      r.stretch.state = pa.size();
+      r.stretch.state_set = true;
+    }
+    r.stretch.out.seen.push_back({id, r.stretch.state});
+    ++r.stretch.counters.packets;
+  }
+  bool accept(const Stretch<EchoWork>& s) {
+    if (s.end < last_end) order_kept = false;
+    last_end = s.end;
+    seen.insert(seen.end(), s.out.seen.begin(), s.out.seen.end());
+    return true;
+  }
+  std::vector<Seen> seen;
+  std::uint64_t last_end = 0;
+  bool order_kept = true;
+};
+
+TEST(StretchPassTest, DriverHandsOverWhatOneReaderSees) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const Round r = make_round(round, rng, 300);
+    const MemorySource in(r.log);
+    std::vector<Seen> expected;
+    {
+      LogStreamState state;
+      LogReader reader(state);
+      reader.open_input(in);
+      std::string pa;
+      std::size_t own = 5;
+      while (!reader.input_ended()) {
+        reader.next_packet(pa);
+        const std::int16_t id = pa.size() >= 4 ? hex_to_integer(std::string_view(pa).substr(0, 4)) : -1;
+        if (id == packet_id::kOwnCharacter) own = pa.size();
+        expected.push_back({id, own});
+      }
+    }
+    for (const StretchOptions& o : {StretchOptions{1, r.split.region_bytes}, r.split}) {
+      EchoWork work;
+      const auto pass = run_stretch_pass(in, work, std::size_t{5}, o);
+      ASSERT_TRUE(pass.ok) << pass.error;
+      EXPECT_TRUE(work.order_kept);
+      EXPECT_EQ(work.seen, expected);
+      EXPECT_EQ(pass.counters.packets, expected.size());
+      EXPECT_EQ(pass.state, expected.empty() ? 5 : expected.back().state);
+    }
+  }
 }
 
 TEST(StretchPassTest, SplitSaveEqualsOnePass) {
