@@ -135,9 +135,10 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
     return finish(file_error(*out, reason));
   }
   std::printf("%sを保存しました\n", shown_path(*out).c_str());
-  std::fflush(stdout);
+  const bool told = std::fflush(stdout) == 0;
+  const int told_errno = told ? 0 : errno;
   report_problems(r.problems);
-  return finish(kOk);
+  return finish(finish_stdout(told, told_errno));
 }
 
 }  // namespace torv::cli

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -150,12 +151,13 @@ int run_save(const std::vector<std::string>& logs, const FilterSettings& setting
   // as soon as it and those before it are done.
   std::vector<FileReport> files;
   int code = kOk;
+  int stdout_errno = 0;  // the first failure to tell what was saved
   auto report_next = [&] {
     Outcome o = results[files.size()].get();
     progress.between([&] {
       if (o.file.ok) {
         std::printf("%sを保存しました\n", shown_path(*o.file.target).c_str());
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 && stdout_errno == 0) stdout_errno = errno ? errno : EIO;
         report_problems(o.problems);
       } else {
         file_error(o.failed_path, o.file.error);
@@ -177,6 +179,7 @@ int run_save(const std::vector<std::string>& logs, const FilterSettings& setting
   while (files.size() < logs.size()) report_next();
   for (auto& t : workers) t.join();
   progress.finish();
+  if (finish_stdout(stdout_errno == 0, stdout_errno) != kOk) code = kFileError;
   if (options.json && write_report_json(files, *options.json, logs.front()) != kOk) code = kFileError;
   return code;
 }

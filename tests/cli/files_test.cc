@@ -364,6 +364,19 @@ TEST(CommandLineFilesTest, Output) {
     EXPECT_EQ(cut.signal, SIGPIPE);
     EXPECT_EQ(cut.err, "");
   }
+  // A file written but the line that names it lost is no success either.
+  for (std::vector<std::string> args : {std::vector<std::string>{"save", dir.path("in.log"), "-o", dir.path("out")},
+                                        {"render", dir.path("in.log"), "-o", dir.path("out")}}) {
+    SCOPED_TRACE(args[0]);
+    std::remove(dir.path("out").c_str());
+    Call full;
+    full.args = args;
+    full.stdout_path = "/dev/full";
+    const Ran r = run(dir, full);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "standard output: No space left on device\n");
+    EXPECT_FALSE(read_file(dir.path("out")).empty());
+  }
 }
 
 // A name that is not UTF-8 reaches the file system byte for byte; the
