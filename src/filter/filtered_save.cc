@@ -130,8 +130,11 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
                          std::size_t max_line_bytes, const SaveProgress& progress, bool count_own_name_left) {
   if (auto why = target_refusal(source, target); !why.empty()) return failed(target, why);
   std::string error;
-  auto log = open_log_source(source, &error);
-  if (!log) return failed(source, error);
+  auto log = open_log_source(source, &error, [&] {
+    if (progress) progress(0, 1);
+    return !stretches.stopped();
+  });
+  if (!log) return failed(stretches.stopped() ? target : source, stretches.stopped() ? kStopped : error);
   return save_filtered(*log, target, settings, own, create, stretches, max_line_bytes, progress, count_own_name_left);
 }
 

@@ -82,7 +82,7 @@ class FileStream final : public ByteStream {
 };
 
 std::unique_ptr<LogSource> spool_into(ByteStream& stream, std::string name, const std::string& early,
-                                      unsigned mode, std::string* error) {
+                                      unsigned mode, std::string* error, const std::function<bool()>& go_on = {}) {
   std::string why;
   File copy = File::create_unnamed(&why);
   if (!copy.is_open()) {
@@ -100,6 +100,10 @@ std::unique_ptr<LogSource> spool_into(ByteStream& stream, std::string name, cons
     if (n == 0) break;
     if (!copy.write(buf.data(), n, &why)) {
       if (error) *error = "cannot make a temporary copy of the stream: " + why;
+      return nullptr;
+    }
+    if (go_on && !go_on()) {
+      if (error) *error = "stopped";
       return nullptr;
     }
   }
@@ -130,7 +134,8 @@ std::unique_ptr<LogSource> spool(ByteStream& stream, std::string name, std::stri
   return spool_into(stream, std::move(name), {}, 0600, error);
 }
 
-std::unique_ptr<LogSource> open_log_source(const std::string& path, std::string* error) {
+std::unique_ptr<LogSource> open_log_source(const std::string& path, std::string* error,
+                                           const std::function<bool()>& go_on) {
   File f = File::open_read(path, error);
   if (!f.is_open()) return nullptr;
   FileInfo info;
@@ -143,7 +148,7 @@ std::unique_ptr<LogSource> open_log_source(const std::string& path, std::string*
   std::string early;
   if (!f.wait_for_writer(kStreamWaitMs, early, error)) return nullptr;
   FileStream stream(f);
-  return spool_into(stream, path, early, info.mode, error);
+  return spool_into(stream, path, early, info.mode, error, go_on);
 }
 
 bool HookedSource::read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got,

@@ -92,8 +92,11 @@ constexpr int kStreamWaitMs = 2000;
 
 // Opens the log at path: a regular file as it is, a stream spooled. Null,
 // with a reason, for a folder, a name that cannot be opened or a FIFO that
-// nothing writes into.
-std::unique_ptr<LogSource> open_log_source(const std::string& path, std::string* error);
+// nothing writes into. go_on, if given, is asked after each piece of a
+// stream copied; false stops the copy with the reason "stopped" (a stream
+// may never end, and a window must stay able to close meanwhile).
+std::unique_ptr<LogSource> open_log_source(const std::string& path, std::string* error,
+                                           const std::function<bool()>& go_on = {});
 
 // Passes reads on to another source and, the first time a read reaches
 // `offset`, calls `hook` first (a test seam: the pass stops there while the

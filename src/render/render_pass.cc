@@ -238,7 +238,11 @@ RenderResult render_log(const std::string& path, std::u16string_view header, Vie
                         const FilterSettings& settings, RenderState& st, const RenderProgress& progress,
                         std::size_t max_line_bytes, const StretchOptions& stretches, bool count_own_name_left) {
   std::string why;
-  auto source = open_log_source(path, &why);
+  // While a stream is copied its size is unknown: the progress stays at 0.
+  auto source = open_log_source(path, &why, [&] {
+    if (progress) progress(0, 1);
+    return !stretches.stopped();
+  });
   if (!source) {
     reset(st);
     RenderResult failed;

@@ -6,10 +6,13 @@
 #include <unistd.h>
 #endif
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
+#include "filter/filtered_save.h"
 #include "log/log_stream.h"
+#include "render/render_pass.h"
 #include "support/temp_dir.h"
 
 namespace torv {
@@ -131,6 +134,52 @@ TEST(LogSourceTest, PipesAndFifos) {
   error.clear();
   EXPECT_FALSE(open_log_source(dir.path("fifo"), &error));
   EXPECT_NE(error.find("nothing writes into it"), std::string::npos) << error;
+}
+
+// A stream that goes on and on (a live capture, /dev/zero) is copied in
+// pieces, and a stopped pass ends the copy: the window stays able to close.
+TEST(LogSourceTest, CopyingAStreamStopsWithThePass) {
+  TempDir dir;
+  auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "render" : "save");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([fd = fds[1]] {
+      const std::string chunk(1 << 16, '0');
+      for (int i = 0; i < 1024 && write(fd, chunk.data(), chunk.size()) > 0; ++i) {
+      }
+      close(fd);
+    });
+    const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
+    std::atomic<bool> stop{false};
+    StretchOptions o;
+    o.stop = &stop;
+    int calls = 0;
+    auto progress = [&](std::uint64_t, std::uint64_t) {
+      if (++calls == 2) stop = true;
+    };
+    std::string error;
+    if (pass == 0) {
+      RenderState st;
+      const RenderResult r = render_log(path, u"h", View::chat, FilterSettings{}, st, progress,
+                                        LogReader::kDefaultMaxLineBytes, o);
+      EXPECT_FALSE(r.ok);
+      error = r.error;
+    } else {
+      OwnCharacter own;
+      const SaveResult r = save_filtered(path, dir.path("out"), FilterSettings{}, own, create_output_file, o,
+                                         LogReader::kDefaultMaxLineBytes, progress);
+      EXPECT_FALSE(r.ok);
+      error = r.error;
+      EXPECT_FALSE(std::filesystem::exists(dir.path("out")));
+    }
+    EXPECT_EQ(error, "stopped");
+    EXPECT_EQ(calls, 2);
+    close(fds[0]);  // the writer stops at its next write
+    writer.join();
+  }
+  std::signal(SIGPIPE, old_handler);
 }
 #endif
 
