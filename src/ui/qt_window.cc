@@ -8,10 +8,12 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QShortcut>
+#include <QSpacerItem>
 #include <QTextCursor>
 #include <QMessageBox>
 #include <QMimeData>
@@ -287,6 +289,13 @@ void QtWindow::process_events() { QApplication::processEvents(); }
 
 std::unique_ptr<QMessageBox> QtWindow::make_message_box(QWidget* parent, const QString& text) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, q(form::kWindow.caption), text, QMessageBox::Ok, parent);
+  // A short message would make the box narrower than its title bar needs, and the window manager then
+  // cuts the program's name short; room for the title and the frame's buttons keeps it whole.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle());
+    grid->addItem(new QSpacerItem(title + 160, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   return box;
 }
 

@@ -343,6 +343,9 @@ class QtWindowTest : public QObject {
     QCOMPARE(box->icon(), QMessageBox::NoIcon);
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box->windowTitle(), QString("Torv Packet Filter"));
+    // A one-letter message must not shrink the box below its title.
+    box->adjustSize();
+    QVERIFY(box->width() > QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) + 100);
   }
 
   // A click during a pass is dropped, not replayed once it ends; everything
