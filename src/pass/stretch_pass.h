@@ -26,7 +26,8 @@
 //   using State    = ...;  copied and compared (==); the driver never looks in
 //   using Counters = ...;  counted while reading: Counters{}, +=, since(earlier)
 //   using Output   = ...;  what a stretch leaves for the calling thread besides
-//                          the log it writes (NoOutput, or see NoOutput)
+//                          the log it writes (NoOutput, or see NoOutput;
+//                          held_bytes() is the memory it keeps when cleared)
 //   using Scratch  = ...;  what read() keeps from step to step of a stretch
 //   static constexpr bool kWritesLog;   reading threads write a log, and then
 //   OutputFile* log_file() const;  where accepted stretches' logs go: the driver
@@ -86,6 +87,7 @@ struct NoOutput {
   void append_tail(const NoOutput&, const Mark&) {}
   void clear() {}
   void reserve(std::uint64_t) {}
+  std::size_t held_bytes() const { return 0; }
 };
 
 // The Scratch of a pass that keeps nothing from step to step.

@@ -30,7 +30,8 @@ constexpr std::uint64_t kStopCheckMask = 0x3FFF;
 // Whole lines a stretch written straight to the Work's file collects before
 // each write.
 constexpr std::size_t kDirectBlock = std::size_t{1} << 20;
-// A consumed stretch whose log took more than this is not kept for reuse.
+// A consumed stretch whose log or output took more than this is not kept for
+// reuse.
 constexpr std::size_t kSpareBytes = std::size_t{8} << 20;
 
 // Passes a stretch's writes on to the Work's file and leaves closing it to
@@ -179,7 +180,7 @@ class Pass {
   void give_back(S&& s) {
     // The buffers of a long line are given back to the system, not kept for
     // stretches of ordinary lines.
-    if (s.log.capacity() > kSpareBytes) return;
+    if (s.log.capacity() > kSpareBytes || s.out.held_bytes() > kSpareBytes) return;
     std::lock_guard<std::mutex> lock(m_);
     if (spares_.size() < window_ + workers_.size() + 1) spares_.push_back(std::move(s));
   }

@@ -166,6 +166,17 @@ class Renderer {
   Record rec_;
 };
 
+// Inside a long line, room for the rest of its records is taken at once: grown
+// by doubling, they would be held twice over (old and new buffer) at the last
+// step, with the line's hex text still in memory. Room never touched costs
+// no memory.
+void make_room(RenderRecords& out, std::size_t hex_left, bool text) {
+  constexpr std::size_t kLongLineHex = std::size_t{4} << 20;
+  if (hex_left < kLongLineHex) return;
+  if (out.bytes.capacity() - out.bytes.size() < hex_left / 2) out.bytes.reserve(out.bytes.size() + hex_left);
+  if (text && out.text.capacity() - out.text.size() < hex_left / 2) out.text.reserve(out.text.size() + hex_left);
+}
+
 // Reading and filtering run on the reading threads, and so does the chat
 // view's text; the views need every packet in order, so they run on the
 // calling thread.
@@ -215,6 +226,7 @@ struct RenderWork {
     }
     if (!shown) return out.skipped();
     if (only_counts) return out.kept();  // not handed over
+    make_room(s.out, r.state.hex.size(), view == View::chat);
     if (std::int16_t id = c.begin(); view == View::chat && !directory_pre_pass_learns(id)) {
       // The chat view's text is most of a render; it is built here.
       HoleChat& chat = r.scratch.chat;

@@ -44,6 +44,7 @@ struct RenderRecords {
     text.clear();
   }
   void reserve(std::uint64_t stretch_bytes) { bytes.reserve(static_cast<std::size_t>(stretch_bytes)); }
+  std::size_t held_bytes() const { return bytes.capacity() + text.capacity() * sizeof(char16_t); }
 };
 
 enum class RecordKind : char {

@@ -124,6 +124,7 @@ struct EchoOutput {
   void append_tail(const EchoOutput& from, Mark m) { seen.insert(seen.end(), from.seen.begin() + m, from.seen.end()); }
   void clear() { seen.clear(); }
   void reserve(std::uint64_t) {}
+  std::size_t held_bytes() const { return seen.capacity() * sizeof(Seen); }
 };
 struct Count {
   std::uint64_t packets = 0;
