@@ -273,7 +273,7 @@ RenderResult render_log(const LogSource& source, std::u16string_view header, Vie
   IdSet untouched = untouched_ids(settings);
   if (count_own_name_left) read_own_name_texts(untouched);
   IdSet unshown = IdSet::all();
-  remove_shown_ids(unshown);
+  remove_ids_read_in(view, unshown);
   RenderWork work{view, settings, count_own_name_left, untouched, unshown, renderer, progress, source.size()};
   StretchPassResult<RenderWork> pass = run_stretch_pass(source, work, st.own, stretches, max_line_bytes);
   result.ok = true;

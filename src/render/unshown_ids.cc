@@ -58,4 +58,22 @@ void remove_shown_ids(IdSet& ids) {
   }
 }
 
+void remove_ids_read_in(View view, IdSet& ids) {
+  switch (view) {
+    case View::event:
+      for (std::int16_t read : {id::kEventDialogue, id::kChoiceOffered, id::kChoiceSent, id::kOpenChatReceived}) {
+        ids.remove(read);
+      }
+      break;
+    case View::name:
+      for (std::int16_t read : {id::kEventDialogue, id::kOpenChatReceived, id::kSystemMessage03ED}) ids.remove(read);
+      break;
+    case View::chat:
+    case View::privacy: return remove_shown_ids(ids);
+  }
+  for (std::int16_t learnt : {id::kOwnCharacter, id::kOtherCharacter, id::kMemberList, id::kCharacterRecord}) {
+    ids.remove(learnt);
+  }
+}
+
 }  // namespace torv

@@ -1,5 +1,5 @@
-// A packet whose id is in the unshown set must add nothing to any view and
-// teach the directory nothing, whatever its fields hold: so that a render can
+// A packet whose id is in a view's unshown set must add nothing to that view
+// and teach the directory nothing, whatever its fields hold: so that a render can
 // count a line of them as kept without reading it.
 #include "render/unshown_ids.h"
 
@@ -24,18 +24,18 @@ bool same_state(const RenderState& a, const RenderState& b) {
 }
 
 TEST(UnshownIdsTest, NoViewShowsThemAndTheDirectoryLearnsNothing) {
-  IdSet unshown = IdSet::all();
-  remove_shown_ids(unshown);
   // Bodies that read as strings, counts and ids in every field.
   const std::string tails[] = {std::string(8, '0') + "0103" + std::string(40, '3') + "FFFFFFFF02414243",
                                "0227E38182E38182" + std::string(200, '1')};
   const RenderState fresh;
   int failures = 0;
-  for (int i = -32768; i <= 32767 && failures < 5; ++i) {
-    const auto id = static_cast<std::int16_t>(i);
-    if (!unshown.has(id)) continue;
-    for (const std::string& tail : tails) {
-      for (View view : {View::chat, View::event, View::privacy, View::name}) {
+  for (View view : {View::chat, View::event, View::privacy, View::name}) {
+    IdSet unshown = IdSet::all();
+    remove_ids_read_in(view, unshown);
+    for (int i = -32768; i <= 32767 && failures < 5; ++i) {
+      const auto id = static_cast<std::int16_t>(i);
+      if (!unshown.has(id)) continue;
+      for (const std::string& tail : tails) {
         RenderState st;
         st.cursor.pa = integer_to_hex(id) + tail;
         st.cursor.begin();
@@ -56,11 +56,18 @@ TEST(UnshownIdsTest, NoViewShowsThemAndTheDirectoryLearnsNothing) {
       }
     }
   }
+  IdSet unshown = IdSet::all();
+  remove_shown_ids(unshown);
   for (std::int16_t known : {packet_id::kOwnCharacter, packet_id::kOpenChatReceived, packet_id::kMemberList,
                              packet_id::kChoiceSent, packet_id::kFlyingCastle}) {
     EXPECT_FALSE(unshown.has(known)) << known;
   }
   EXPECT_TRUE(unshown.has(0x1234));
+  // The event view reads no chat room packet, yet learns from the directory's.
+  IdSet event = IdSet::all();
+  remove_ids_read_in(View::event, event);
+  EXPECT_TRUE(event.has(packet_id::kChatRoomSent));
+  EXPECT_FALSE(event.has(packet_id::kMemberList));
 }
 
 }  // namespace
