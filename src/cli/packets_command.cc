@@ -19,6 +19,13 @@ int run_packets(const std::string& log, std::size_t max_line) {
   std::string pa, out;
   bool writes_ok = true;
   int write_errno = 0;
+  auto write_out = [&] {
+    if (writes_ok && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
+      writes_ok = false;
+      write_errno = errno;
+    }
+    out.clear();
+  };
   while (!reader.input_ended()) {
     if (!reader.next_packet(pa)) continue;
     out += std::to_string(state.line_number);
@@ -29,18 +36,9 @@ int run_packets(const std::string& log, std::size_t max_line) {
     out += '\t';
     out += pa;
     out += '\n';
-    if (out.size() >= (1u << 20)) {
-      if (writes_ok && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
-        writes_ok = false;
-        write_errno = errno;
-      }
-      out.clear();
-    }
+    if (out.size() >= (1u << 20)) write_out();
   }
-  if (writes_ok && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
-    writes_ok = false;
-    write_errno = errno;
-  }
+  write_out();
   if (finish_stdout(writes_ok, write_errno) != kOk) return kFileError;
   bool failed = reader.read_failed();
   if (failed) error = reader.read_error_text();
