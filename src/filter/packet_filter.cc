@@ -1,5 +1,6 @@
 #include "filter/packet_filter.h"
 
+#include <span>
 #include <vector>
 
 #include "log/codec.h"
@@ -114,13 +115,18 @@ class Pass {
     rewrite(c_.po, value, kind);
     c_.po = c_.after_replace;
   }
-  // Rewrites the string at p: the placeholder in place of the name that
-  // stands in front of the phrase found at k (1-based), the text as it was
-  // from the phrase on.
-  void mask_name_before(std::int32_t p, const std::u16string& text, std::size_t k) {
-    std::u16string t(kCharName);
-    t += std::u16string_view(text).substr(k - 1);
-    rewrite(p, t, Replacement::char_name);
+  // Rewrites the string at p for each phrase found in text: the placeholder
+  // in place of the name that stands in front of the phrase, the text as it
+  // was from the phrase on. Each phrase looks at the text as received; the
+  // last match decides.
+  void mask_names_before(std::int32_t p, const std::u16string& text, std::span<const NamingPhrase> phrases) {
+    for (const NamingPhrase& phrase : phrases) {
+      const std::size_t k = find_phrase(text, phrase);
+      if (!k) continue;
+      std::u16string t(kCharName);
+      t += std::u16string_view(text).substr(k - 1);
+      rewrite(p, t, Replacement::char_name);
+    }
   }
   // Chat of a category: gone while its box is off, the name masked while
   // privacy is off.
@@ -212,11 +218,7 @@ void Pass::open_chat() {
     else if (s_.off(box::kOwnName)) c_.skip_str();
     mask_own_name(p, message);
     if (speaker == speaker_id::kSystem) {
-      if (!privacy_off()) return;
-      // Each phrase looks at the message as received; the last match decides.
-      for (const NamingPhrase& phrase : kNamingSystemTexts) {
-        if (auto k = find_phrase(message, phrase)) mask_name_before(p, message, k);
-      }
+      if (privacy_off()) mask_names_before(p, message, kNamingSystemTexts);
       return;
     }
     if (speaker == speaker_id::kAnnounce) return;
@@ -275,10 +277,7 @@ bool Pass::stage_privacy(std::int16_t packet) {
       walk_fields(packet, c_, [&](Field f) {
         if (f != Field::question) return;
         std::int32_t p = c_.po;
-        std::u16string question = c_.get_str();
-        for (const NamingPhrase& phrase : kNamingQuestions) {
-          if (auto k = find_phrase(question, phrase)) mask_name_before(p, question, k);
-        }
+        mask_names_before(p, c_.get_str(), kNamingQuestions);
       });
       return true;
     default:
