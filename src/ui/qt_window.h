@@ -68,7 +68,7 @@ class QtWindow final : public QWidget, public Toolkit {
   void set_check_value(int index, int value) override;
   bool check_enabled(int index) const override;
   bool check_visible(int index) const override;
-  int check_count() const override { return 17; }
+  int check_count() const override { return box::kCount; }
   bool option_selected(int index) const override;
   void set_busy_pointer(bool busy) override;
   void process_events() override;
@@ -98,9 +98,9 @@ class QtWindow final : public QWidget, public Toolkit {
   // Everything but exit: disabled as one while a pass runs.
   QWidget* content_ = nullptr;
   std::array<QPushButton*, 9> commands_{};
-  std::array<TriStateBox*, 17> checks_{};
-  std::array<bool, 17> enabled_{};
-  std::array<bool, 17> visible_{};
+  std::array<TriStateBox*, box::kCount> checks_{};
+  std::array<bool, box::kCount> enabled_{};
+  std::array<bool, box::kCount> visible_{};
   std::array<QRadioButton*, 4> options_{};
   QPlainTextEdit* text1_ = nullptr;
   StatusLine* status_ = nullptr;

@@ -56,7 +56,7 @@ class Win32Window final : public Toolkit {
   void select_text(std::size_t at, std::size_t length) override;
 
  private:
-  static constexpr int kChecks = 17;
+  static constexpr int kChecks = box::kCount;
   static constexpr int kOptions = 4;
   struct Placed {
     const form::Control* control;
