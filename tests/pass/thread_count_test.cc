@@ -1,13 +1,17 @@
 // A process held to some processors (taskset) uses that many threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "pass/stretch_pass.h"
 #include "pass/thread_count.h"
 
 #if defined(__linux__)
 #include <sched.h>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 namespace torv {
@@ -35,6 +39,24 @@ TEST(ThreadCount, FollowsTheAffinityMask) {
       EXPECT_EQ(default_thread_count(), std::min<std::size_t>(n, 8));
     }).join();
   }
+}
+#elif defined(_WIN32)
+TEST(ThreadCount, FollowsTheAffinityMask) {
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  std::vector<DWORD_PTR> bits;
+  for (DWORD_PTR b = 1; b != 0; b <<= 1) {
+    if (process & b) bits.push_back(b);
+  }
+  EXPECT_EQ(usable_processors(), bits.size());
+  DWORD_PTR some = 0;
+  for (std::size_t n = 1; n <= std::min<std::size_t>(bits.size(), 2); ++n) {
+    some |= bits[n - 1];
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), some));
+    EXPECT_EQ(usable_processors(), n);
+    EXPECT_EQ(default_thread_count(), n);
+  }
+  SetProcessAffinityMask(GetCurrentProcess(), process);
 }
 #endif
 
