@@ -40,7 +40,7 @@ constexpr char kUsage[] =
     "                         print the pages the window shows for LOG (or write\n"
     "                         them to OUT)\n"
     "\n"
-    "Options may stand before or after LOG.\n"
+    "Options may stand before or after LOG; after --, every argument is a LOG.\n"
     "  --off LIST   switch boxes off; LIST is comma-separated box indexes (0-16) or\n"
     "               names: open (0), partner (1), party (3), ring (4), whisper (5),\n"
     "               room (6), job (8), privacy (11), own-name (12), shout (13),\n"
@@ -116,10 +116,16 @@ int run(int argc, char** argv) {
   auto is = [](const std::string& a, std::string_view name) {
     return a == name || (starts_with(a, name) && a.size() > name.size() && a[name.size()] == '=');
   };
+  bool options_ended = false;  // after "--", a log may begin with '-'
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     std::string value;
-    if (pass_command && is(a, "--off")) {
+    if (options_ended) {
+      if (!logs.empty() && command != "save") return usage_error("unexpected argument '" + a + "'");
+      logs.push_back(a);
+    } else if (a == "--") {
+      options_ended = true;
+    } else if (pass_command && is(a, "--off")) {
       if (!value_of(i, "--off", value)) return usage_error("--off needs a LIST");
       if (auto bad = apply_off_list(value, settings)) return usage_error("unknown box '" + *bad + "' in --off");
     } else if (pass_command && (a == "-o" || is(a, "--output"))) {

@@ -42,6 +42,11 @@ out=$("$f" save "$tmp/cap.txt" -o "$tmp/other.log" 2>/dev/null); check "-o" "$tm
 out=$("$f" render "$tmp/cap.txt" 2>/dev/null)
 check "render page" "$(printf '%s\r\n\r\n s (オ) 不明 : A\r\n' "$tmp/cap.txt")" "$out"
 "$f" render "$tmp/cap.txt" --view nope >/dev/null 2>&1; check "unknown view" 2 $?
+(cd "$tmp" && cp cap.txt ./-dash.txt && "$f" save -o dash-out.txt -- -dash.txt >/dev/null 2>&1)
+check "-- ends the options: a log named -dash.txt" 0 $?
+"$f" save "$tmp/cap.txt" -o "$tmp/plain-out.txt" >/dev/null 2>&1
+cmp -s "$tmp/plain-out.txt" "$tmp/dash-out.txt"; check "-- log saved like any other" 0 $?
+(cd "$tmp" && "$f" render -- cap.txt --page 2 >/dev/null 2>&1); check "after --, a second argument of render is not an option" 2 $?
 
 for v in chat event privacy name; do
   "$f" render "$src/data/sample.txt" --view $v > "$tmp/$v.txt" 2>/dev/null; check "sample renders in $v" 0 $?
