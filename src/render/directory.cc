@@ -25,16 +25,16 @@ std::int32_t Directory::get_svid(std::int32_t id) const {
   return index_[index_of(id)].slot;
 }
 
-std::int32_t Directory::post_svid(std::int32_t id, std::u16string n) {
+std::int32_t Directory::post_svid(std::int32_t id, std::u16string_view n) {
   if (2 * (ids_.size() + 1) > index_.size()) grow();  // at most half full
   Entry& e = index_[index_of(id)];
   if (e.slot >= 0) {
-    names_[static_cast<std::size_t>(e.slot)] = std::move(n);
+    names_[static_cast<std::size_t>(e.slot)].assign(n);
     return 0;
   }
   e = Entry{id, static_cast<std::int32_t>(ids_.size())};
   ids_.push_back(id);
-  names_.push_back(std::move(n));
+  names_.emplace_back(n);
   return 0;
 }
 

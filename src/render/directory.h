@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torv {
@@ -15,7 +16,7 @@ class Directory {
   // Slot of the id, -1 when the directory does not hold it.
   std::int32_t get_svid(std::int32_t id) const;
   // Makes n the name of id, adding an entry when there is none. Always 0.
-  std::int32_t post_svid(std::int32_t id, std::u16string n);
+  std::int32_t post_svid(std::int32_t id, std::u16string_view n);
   void clear();
   std::size_t count() const { return ids_.size(); }
   const std::u16string& name_at(std::int32_t slot) const { return names_[static_cast<std::size_t>(slot)]; }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "log/packet_ids.h"
 #include "log/packet_layout.h"
 #include "render/number_text.h"
@@ -11,58 +13,93 @@ bool directory_pre_pass_learns(std::int16_t packet) {
          packet == id::kCharacterRecord;
 }
 
+void directory_lesson(std::int16_t packet, const PacketFields& f, DirectoryLesson& lesson) {
+  lesson.ids.clear();
+  std::size_t names = 0;
+  auto name = [&](const std::u16string& n) {
+    if (lesson.names.size() <= names) lesson.names.emplace_back();
+    lesson.names[names++].assign(n);
+  };
+  switch (packet) {
+    case id::kOwnCharacter: name(f.text(Field::name)); break;
+    case id::kOtherCharacter:
+    case id::kCharacterRecord:
+      lesson.ids.push_back(f.number(Field::character));
+      name(f.text(Field::name));
+      break;
+    case id::kMemberList:
+      f.each_number(Field::character, [&](std::int32_t character) { lesson.ids.push_back(character); });
+      f.each_text(Field::name, name);
+      break;
+    default: break;
+  }
+  lesson.names.resize(names);
+}
+
+void directory_privacy_lines(std::int16_t packet, const PacketFields& f, std::u16string& out) {
+  switch (packet) {
+    case id::kOwnCharacter:
+      out += u"キャラ名 : ";
+      out += f.text(Field::name);
+      out += u" (";
+      append_number_text(out, f.number(Field::second_id));
+      out += u" )";
+      out += kLineEnd;
+      return;
+    case id::kOtherCharacter:
+      if (speaker_id::is_character(f.number(Field::character))) {
+        out += u"他キャラ : ";
+        out += f.text(Field::name);
+        out += kLineEnd;
+      }
+      return;
+    default: return;
+  }
+}
+
+namespace {
+
+template <class Names>
+void learn(std::int16_t packet, std::span<const std::int32_t> ids, const Names& names, RenderState& st) {
+  switch (packet) {
+    case id::kOwnCharacter:
+      st.dpname.assign(names[0]);
+      st.directory.post_svid(st.own.myid, st.dpname);
+      return;
+    case id::kOtherCharacter:
+    case id::kCharacterRecord: st.directory.post_svid(ids[0], names[0]); return;
+    case id::kMemberList: {
+      // Names beyond this packet's ids take the ids earlier lists left in
+      // their slots.
+      if (st.member_ids.size() < ids.size()) st.member_ids.resize(ids.size(), 0);
+      std::copy(ids.begin(), ids.end(), st.member_ids.begin());
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        if (st.member_ids.size() <= i) st.member_ids.resize(i + 1, 0);
+        if (st.member_names.size() <= i) st.member_names.resize(i + 1);
+        st.member_names[i].assign(names[i]);
+        st.directory.post_svid(st.member_ids[i], st.member_names[i]);
+      }
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace
+
+void directory_learn(std::int16_t packet, std::span<const std::int32_t> ids,
+                     std::span<const std::u16string_view> names, RenderState& st) {
+  learn(packet, ids, names, st);
+}
+
 void directory_pre_pass(std::int16_t packet, RenderState& st, View view, std::u16string& out) {
   if (!directory_pre_pass_learns(packet)) return;
   PacketFields& f = st.fields;
   f.read(packet, st.cursor);
-  switch (packet) {
-    case id::kOwnCharacter:
-      st.dpname = f.text(Field::name);
-      st.directory.post_svid(st.own.myid, st.dpname);
-      if (view == View::privacy) {
-        out += u"キャラ名 : ";
-        out += st.dpname;
-        out += u" (";
-        append_number_text(out, f.number(Field::second_id));
-        out += u" )";
-        out += kLineEnd;
-      }
-      return;
-    case id::kOtherCharacter: {
-      const std::int32_t character = f.number(Field::character);
-      const std::u16string& name = f.text(Field::name);
-      if (view == View::privacy && speaker_id::is_character(character)) {
-        out += u"他キャラ : ";
-        out += name;
-        out += kLineEnd;
-      }
-      st.directory.post_svid(character, name);
-      return;
-    }
-    case id::kMemberList: {
-      // Names beyond this packet's ids take the ids earlier lists left in
-      // their slots.
-      std::size_t i = 0;
-      f.each_number(Field::character, [&](std::int32_t character) {
-        if (st.member_ids.size() <= i) st.member_ids.resize(i + 1, 0);
-        st.member_ids[i++] = character;
-      });
-      i = 0;
-      f.each_text(Field::name, [&](const std::u16string& name) {
-        if (st.member_ids.size() <= i) st.member_ids.resize(i + 1, 0);
-        if (st.member_names.size() <= i) st.member_names.resize(i + 1);
-        st.member_names[i] = name;
-        st.directory.post_svid(st.member_ids[i], st.member_names[i]);
-        ++i;
-      });
-      return;
-    }
-    case id::kCharacterRecord:
-      st.directory.post_svid(f.number(Field::character), f.text(Field::name));
-      return;
-    default:
-      return;
-  }
+  if (view == View::privacy) directory_privacy_lines(packet, f, out);
+  thread_local DirectoryLesson lesson;  // its buffers serve packet after packet
+  directory_lesson(packet, f, lesson);
+  learn(packet, lesson.ids, lesson.names, st);
 }
 
 }  // namespace torv

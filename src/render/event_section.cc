@@ -6,13 +6,13 @@
 namespace torv {
 namespace id = packet_id;
 
-void event_section(std::int16_t packet, RenderState& st, std::u16string& out) {
+void event_section(std::int16_t packet, FieldCursor& c, PacketFields& f, std::vector<std::uint8_t>& choice_numbers,
+                   ChatState& st, std::u16string& out) {
   if (packet != id::kEventDialogue && packet != id::kChoiceOffered && packet != id::kChoiceSent &&
       packet != id::kOpenChatReceived) {
     return;
   }
-  PacketFields& f = st.fields;
-  f.read(packet, st.cursor);
+  f.read(packet, c);
   switch (packet) {
     case id::kEventDialogue:
       out += u" r (イベント) ";
@@ -27,7 +27,7 @@ void event_section(std::int16_t packet, RenderState& st, std::u16string& out) {
       return;
     case id::kChoiceOffered: {
       std::size_t i = 0;
-      f.each_number(Field::choice_number, [&](std::int32_t n) { st.choice_numbers[i++] = static_cast<std::uint8_t>(n); });
+      f.each_number(Field::choice_number, [&](std::int32_t n) { choice_numbers[i++] = static_cast<std::uint8_t>(n); });
       out += u" r (選択肢) ";
       out += f.text(Field::question);
       out += u" : ";
@@ -35,7 +35,7 @@ void event_section(std::int16_t packet, RenderState& st, std::u16string& out) {
       i = 0;
       f.each_text(Field::choice_text, [&](const std::u16string& text) {
         out += u'\t';
-        append_number_text(out, st.choice_numbers[i++]);
+        append_number_text(out, choice_numbers[i++]);
         out += u" : ";
         out += text;
         out += kLineEnd;
@@ -54,7 +54,7 @@ void event_section(std::int16_t packet, RenderState& st, std::u16string& out) {
       else if (speaker_id::is_character(speaker) || speaker_id::is_partner(speaker)) return;
       else {
         out += u" r (オ) ";
-        st.directory.append_speaker_label(out, speaker);
+        st.append_speaker_label(out, speaker);
       }
       out += f.text(Field::message);
       out += kLineEnd;

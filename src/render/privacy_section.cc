@@ -67,10 +67,10 @@ void labelled(std::u16string& out, std::u16string_view label, std::u16string_vie
 
 }  // namespace
 
-void privacy_section(std::int16_t packet, RenderState& st, std::int16_t port, std::u16string& out) {
+void privacy_section(std::int16_t packet, FieldCursor& c, PacketFields& f, ChatState& st, std::int16_t port,
+                     std::u16string& out) {
   if (!shown(packet, port)) return;
-  PacketFields& f = st.fields;
-  f.read(packet, st.cursor);
+  f.read(packet, c);
   if (auto label = name_label(packet); !label.empty()) return labelled(out, label, f.text(Field::name));
   if (auto label = fields_label(packet); !label.empty()) {
     out += label;
@@ -115,7 +115,7 @@ void privacy_section(std::int16_t packet, RenderState& st, std::int16_t port, st
       const std::u16string& text = f.text(Field::text);
       if (text.empty()) return;
       out += u"看板 : ";
-      st.directory.append_speaker_label(out, f.number(Field::character));
+      st.append_speaker_label(out, f.number(Field::character));
       out += u" ";
       out += text;
       out += kLineEnd;

@@ -5,6 +5,7 @@
 
 #include "filter/untouched_ids.h"
 #include "log/hex.h"
+#include "log/packet_ids.h"
 #include "pass/stretch_pass.h"
 #include "render/number_text.h"
 #include "render/render_records.h"
@@ -47,20 +48,7 @@ void count(PassReport& report, const PacketTally& tally, const std::string& pa) 
   tally.add_to(report);
 }
 
-// Chat lines of the pass itself.
-class PassChat final : public ChatState {
- public:
-  explicit PassChat(RenderState& st) : st_(st) {}
-  void append_own_name(std::u16string& out) override { out += st_.dpname; }
-  void append_speaker_label(std::u16string& out, std::int32_t speaker) override {
-    st_.directory.append_speaker_label(out, speaker);
-  }
-
- private:
-  RenderState& st_;
-};
-
-// Chat lines built on another thread: the state's parts become holes.
+// Lines built on another thread: the state's parts become holes.
 class HoleChat final : public ChatState {
  public:
   void append_own_name(std::u16string& out) override { holes.push_back({at(out), true, 0}); }
@@ -95,6 +83,7 @@ class Renderer {
     while (reader.next(rec_)) {
       switch (rec_.kind) {
         case RecordKind::own_character: st_.own = rec_.own; continue;
+        case RecordKind::lesson: directory_learn(rec_.packet, rec_.ids, rec_.names, st_); continue;
         case RecordKind::skipped: page_check(); continue;
         case RecordKind::kept:
           page_check();
@@ -133,13 +122,13 @@ class Renderer {
     directory_pre_pass(id, st_, view_, out);
     switch (view_) {
       case View::chat: chat_section(id, st_.cursor, chat_, out); break;
-      case View::event: event_section(id, st_, out); break;
-      case View::privacy: privacy_section(id, st_, port, out); break;
+      case View::event: event_section(id, st_.cursor, st_.fields, st_.choice_numbers, chat_, out); break;
+      case View::privacy: privacy_section(id, st_.cursor, st_.fields, chat_, port, out); break;
       case View::name: name_section(id, st_, out); break;
     }
   }
 
-  // Chat lines built on a reading thread, completed with the state's parts.
+  // Lines built on a reading thread, completed with the state's parts.
   void show_fragment() {
     std::u16string& out = st_.pages.page.back();
     std::size_t done = 0;
@@ -177,9 +166,11 @@ void make_room(RenderRecords& out, std::size_t hex_left, bool text) {
   if (text && out.text.capacity() - out.text.size() < hex_left / 2) out.text.reserve(out.text.size() + hex_left);
 }
 
-// Reading and filtering run on the reading threads, and so does the chat
-// view's text; the views need every packet in order, so they run on the
-// calling thread.
+// Reading and filtering run on the reading threads, and so does most of the
+// views' text, with holes where it takes the pass's state, and the reading of
+// what the directory learns; the calling thread takes them in file order and
+// fills the holes. The name view's lines hang on the own name, and a choice's
+// numbers on earlier choices: those packets are shown on the calling thread.
 struct RenderWork {
   using State = OwnCharacter;
   using Counters = PassReport;
@@ -187,6 +178,9 @@ struct RenderWork {
   struct Scratch {
     PacketTally tally;
     HoleChat chat;
+    PacketFields fields;
+    DirectoryLesson lesson;
+    std::vector<std::uint8_t> no_choices;  // never read: 1526 is not shown here
   };
   static constexpr bool kWritesLog = false;
 
@@ -226,16 +220,32 @@ struct RenderWork {
     }
     if (!shown) return out.skipped();
     if (only_counts) return out.kept();  // not handed over
-    make_room(s.out, r.state.hex.size(), view == View::chat);
-    if (std::int16_t id = c.begin(); view == View::chat && !directory_pre_pass_learns(id)) {
-      // The chat view's text is most of a render; it is built here.
-      HoleChat& chat = r.scratch.chat;
+    make_room(s.out, r.state.hex.size(), true);
+    const std::int16_t id = c.begin();
+    Scratch& sc = r.scratch;
+    HoleChat& chat = sc.chat;
+    if (directory_pre_pass_learns(id)) {
+      sc.fields.read(id, c);
+      directory_lesson(id, sc.fields, sc.lesson);
+      out.lesson(id, sc.lesson.ids, sc.lesson.names);
       chat.holes.clear();
       chat.base = s.out.text.size();
-      chat_section(id, c, chat, s.out.text);
+      // No view shows more of these packets than the pre-pass's lines.
+      if (view == View::privacy) directory_privacy_lines(id, sc.fields, s.out.text);
       return out.fragment(chat.base, chat.holes);
     }
-    out.packet(r.reader.server_port(), c.pa);
+    if (view == View::name || (view == View::event && id == packet_id::kChoiceOffered)) {
+      return out.packet(r.reader.server_port(), c.pa);
+    }
+    chat.holes.clear();
+    chat.base = s.out.text.size();
+    switch (view) {
+      case View::chat: chat_section(id, c, chat, s.out.text); break;
+      case View::event: event_section(id, c, sc.fields, sc.no_choices, chat, s.out.text); break;
+      case View::privacy: privacy_section(id, c, sc.fields, chat, r.reader.server_port(), s.out.text); break;
+      case View::name: break;
+    }
+    out.fragment(chat.base, chat.holes);
   }
   bool accept(const Stretch<RenderWork>& s) {
     renderer.show_records(s.out);

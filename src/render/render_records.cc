@@ -32,6 +32,19 @@ void RecordWriter::fragment(std::size_t text_before, const std::vector<ChatHole>
   }
 }
 
+void RecordWriter::lesson(std::int16_t packet, const std::vector<std::int32_t>& ids,
+                          const std::vector<std::u16string>& names) {
+  r_.bytes.push_back(static_cast<char>(RecordKind::lesson));
+  put<std::int16_t>(packet);
+  put<std::uint32_t>(static_cast<std::uint32_t>(ids.size()));
+  r_.bytes.append(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(std::int32_t));
+  put<std::uint32_t>(static_cast<std::uint32_t>(names.size()));
+  for (const std::u16string& n : names) {
+    put<std::uint32_t>(static_cast<std::uint32_t>(n.size()));
+    r_.text += n;
+  }
+}
+
 bool RecordReader::next(Record& rec) {
   if (p_ >= end_) return false;
   rec.kind = static_cast<RecordKind>(*p_++);
@@ -64,6 +77,21 @@ bool RecordReader::next(Record& rec) {
       }
       rec.text = std::u16string_view(text_, units);
       text_ += units;
+      return true;
+    }
+    case RecordKind::lesson: {
+      rec.packet = take<std::int16_t>();
+      const auto ids = take<std::uint32_t>();
+      rec.ids.resize(ids);
+      if (ids) std::memcpy(rec.ids.data(), p_, ids * sizeof(std::int32_t));
+      p_ += ids * sizeof(std::int32_t);
+      const auto names = take<std::uint32_t>();
+      rec.names.clear();
+      for (std::uint32_t i = 0; i < names; ++i) {
+        const auto units = take<std::uint32_t>();
+        rec.names.emplace_back(text_, units);
+        text_ += units;
+      }
       return true;
     }
     case RecordKind::kept:

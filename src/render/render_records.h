@@ -15,7 +15,7 @@
 
 namespace torv {
 
-// Where the own name or a speaker's name goes in chat lines built away from
+// Where the own name or a speaker's name goes in lines built away from
 // the pass's state; `at` counts UTF-16 units from the start of the packet's
 // own text.
 struct ChatHole {
@@ -24,8 +24,8 @@ struct ChatHole {
   std::int32_t speaker = 0;
 };
 
-// The records of one stretch: their bytes, and the chat text that fragments
-// refer to, in order.
+// The records of one stretch: their bytes, and the text that fragments and
+// lessons refer to, in order.
 struct RenderRecords {
   std::string bytes;
   std::u16string text;
@@ -50,7 +50,8 @@ struct RenderRecords {
 enum class RecordKind : char {
   own_character = 'O',  // packet 511 set the own character
   packet = 'P',         // a packet to show, as its text
-  fragment = 'F',       // a packet's chat lines, built already, with holes
+  fragment = 'F',       // a packet's lines, built already, with holes
+  lesson = 'L',         // what the directory learns from the packet whose record follows
   kept = 'K',           // a packet shown that adds no text
   skipped = 'S',        // a packet read and not shown
 };
@@ -63,6 +64,7 @@ class RecordWriter {
   void packet(std::int16_t port, std::string_view pa);
   // The packet's lines are the text appended to r.text since `text_before`.
   void fragment(std::size_t text_before, const std::vector<ChatHole>& holes);
+  void lesson(std::int16_t packet, const std::vector<std::int32_t>& ids, const std::vector<std::u16string>& names);
   void kept() { r_.bytes.push_back(static_cast<char>(RecordKind::kept)); }
   void skipped() { r_.bytes.push_back(static_cast<char>(RecordKind::skipped)); }
 
@@ -81,6 +83,9 @@ struct Record {
   std::string_view pa;       // packet
   std::u16string_view text;  // fragment: the lines' text
   std::vector<ChatHole> holes;  // fragment
+  std::int16_t packet = 0;                // lesson
+  std::vector<std::int32_t> ids;          // lesson
+  std::vector<std::u16string_view> names;  // lesson
 };
 
 class RecordReader {

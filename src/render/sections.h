@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "render/render_state.h"
 
@@ -15,6 +18,19 @@ namespace torv {
 void directory_pre_pass(std::int16_t id, RenderState& st, View view, std::u16string& out);
 // The ids directory_pre_pass learns from; it leaves every other packet alone.
 bool directory_pre_pass_learns(std::int16_t id);
+// directory_pre_pass in two halves, so that the packet can be read away from
+// the pass's state: what one of those packets teaches (f read from it)...
+struct DirectoryLesson {
+  std::vector<std::int32_t> ids;
+  std::vector<std::u16string> names;
+};
+void directory_lesson(std::int16_t id, const PacketFields& f, DirectoryLesson& lesson);
+// ...its privacy lines, which come from the packet alone...
+void directory_privacy_lines(std::int16_t id, const PacketFields& f, std::u16string& out);
+// ...and the lesson taken in, in file order.
+void directory_learn(std::int16_t id, std::span<const std::int32_t> ids, std::span<const std::u16string_view> names,
+                     RenderState& st);
+
 // The two things a chat line takes from the pass's state, asked for here so
 // that lines can also be built away from that state and completed later.
 struct ChatState {
@@ -23,9 +39,35 @@ struct ChatState {
   // The speaker's name and " : ".
   virtual void append_speaker_label(std::u16string& out, std::int32_t speaker) = 0;
 };
+// The pass's own state.
+class PassChat final : public ChatState {
+ public:
+  explicit PassChat(RenderState& st) : st_(st) {}
+  void append_own_name(std::u16string& out) override { out += st_.dpname; }
+  void append_speaker_label(std::u16string& out, std::int32_t speaker) override {
+    st_.directory.append_speaker_label(out, speaker);
+  }
+
+ private:
+  RenderState& st_;
+};
+
 void chat_section(std::int16_t id, FieldCursor& c, ChatState& st, std::u16string& out);
-void event_section(std::int16_t id, RenderState& st, std::u16string& out);
-void privacy_section(std::int16_t id, RenderState& st, std::int16_t server_port, std::u16string& out);
+// The event view reads the numbers earlier choices left behind for 1526
+// alone (see RenderState::choice_numbers).
+void event_section(std::int16_t id, FieldCursor& c, PacketFields& f, std::vector<std::uint8_t>& choice_numbers,
+                   ChatState& st, std::u16string& out);
+void privacy_section(std::int16_t id, FieldCursor& c, PacketFields& f, ChatState& st, std::int16_t server_port,
+                     std::u16string& out);
 void name_section(std::int16_t id, RenderState& st, std::u16string& out);
+
+inline void event_section(std::int16_t id, RenderState& st, std::u16string& out) {
+  PassChat chat(st);
+  event_section(id, st.cursor, st.fields, st.choice_numbers, chat, out);
+}
+inline void privacy_section(std::int16_t id, RenderState& st, std::int16_t server_port, std::u16string& out) {
+  PassChat chat(st);
+  privacy_section(id, st.cursor, st.fields, chat, server_port, out);
+}
 
 }  // namespace torv
