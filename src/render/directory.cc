@@ -4,10 +4,14 @@
 
 namespace torv {
 
+// Fibonacci hashing spreads the clustered ids a game hands out.
+std::size_t Directory::home(std::int32_t id) {
+  return static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
 std::size_t Directory::index_of(std::int32_t id) const {
-  // Fibonacci hashing spreads the clustered ids a game hands out.
   const std::size_t mask = index_.size() - 1;
-  std::size_t i = static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  std::size_t i = home(id) & mask;
   while (index_[i].slot >= 0 && index_[i].id != id) i = (i + 1) & mask;
   return i;
 }
@@ -17,6 +21,15 @@ void Directory::grow() {
   index_.assign(old.empty() ? 64 : 2 * old.size(), Entry{0, -1});
   for (const Entry& e : old) {
     if (e.slot >= 0) index_[index_of(e.id)] = e;
+  }
+}
+
+void Directory::prefetch(std::span<const std::int32_t> ids) const {
+  if (index_.empty()) return;
+  const std::size_t mask = index_.size() - 1;
+  for (std::int32_t id : ids) __builtin_prefetch(&index_[home(id) & mask]);
+  for (std::int32_t id : ids) {
+    if (std::int32_t slot = index_[index_of(id)].slot; slot >= 0) __builtin_prefetch(&names_[static_cast<std::size_t>(slot)]);
   }
 }
 

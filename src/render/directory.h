@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ class Directory {
   std::size_t count() const { return ids_.size(); }
   const std::u16string& name_at(std::int32_t slot) const { return names_[static_cast<std::size_t>(slot)]; }
 
+  // Starts fetching what looking these ids up will read, so that the
+  // look-ups that follow find it in the cache.
+  void prefetch(std::span<const std::int32_t> ids) const;
+
   // The name as rendered lines show it, always ending with " : ".
   void append_speaker_label(std::u16string& out, std::int32_t id) const;
 
@@ -31,6 +36,7 @@ class Directory {
     std::int32_t id;
     std::int32_t slot;  // -1: empty
   };
+  static std::size_t home(std::int32_t id);
   std::size_t index_of(std::int32_t id) const;
   void grow();
 

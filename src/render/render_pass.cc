@@ -80,10 +80,18 @@ class Renderer {
 
   void show_records(const RenderRecords& records) {
     RecordReader reader(records);
+    touches_ = records.touches;
+    fetched_ = 0;
+    used_ = 0;
+    fetch_ahead();
     while (reader.next(rec_)) {
       switch (rec_.kind) {
         case RecordKind::own_character: st_.own = rec_.own; continue;
-        case RecordKind::lesson: directory_learn(rec_.packet, rec_.ids, rec_.names, st_); continue;
+        case RecordKind::lesson:
+          used_ += rec_.ids.size();
+          fetch_ahead();
+          directory_learn(rec_.packet, rec_.ids, rec_.names, st_);
+          continue;
         case RecordKind::skipped: page_check(); continue;
         case RecordKind::kept:
           page_check();
@@ -128,6 +136,16 @@ class Renderer {
     }
   }
 
+  // The directory is far larger than the cache where there are many
+  // characters: its entries are fetched a window ahead of their look-ups.
+  void fetch_ahead() {
+    constexpr std::size_t kWindow = 64;
+    if (fetched_ > used_ + kWindow / 2 || fetched_ == touches_.size()) return;
+    const std::size_t n = std::min(kWindow, touches_.size() - fetched_);
+    st_.directory.prefetch(touches_.subspan(fetched_, n));
+    fetched_ += n;
+  }
+
   // Lines built on a reading thread, completed with the state's parts.
   void show_fragment() {
     std::u16string& out = st_.pages.page.back();
@@ -138,8 +156,13 @@ class Renderer {
     };
     for (const ChatHole& h : rec_.holes) {
       copy_to(h.at);
-      if (h.own) chat_.append_own_name(out);
-      else chat_.append_speaker_label(out, h.speaker);
+      if (h.own) {
+        chat_.append_own_name(out);
+        continue;
+      }
+      ++used_;
+      fetch_ahead();
+      chat_.append_speaker_label(out, h.speaker);
     }
     copy_to(rec_.text.size());
   }
@@ -153,6 +176,9 @@ class Renderer {
   std::u16string head_;
   std::uint64_t kept_ = 0;
   Record rec_;
+  std::span<const std::int32_t> touches_;  // of the records being shown
+  std::size_t fetched_ = 0;
+  std::size_t used_ = 0;
 };
 
 // Inside a long line, room for the rest of its records is taken at once: grown

@@ -26,6 +26,7 @@ void RecordWriter::fragment(std::size_t text_before, const std::vector<ChatHole>
   put<std::uint32_t>(static_cast<std::uint32_t>(units));
   put<std::uint32_t>(static_cast<std::uint32_t>(holes.size()));
   for (const ChatHole& h : holes) {
+    if (!h.own) r_.touches.push_back(h.speaker);
     put<std::uint32_t>(h.at);
     r_.bytes.push_back(h.own ? 1 : 0);
     put<std::int32_t>(h.speaker);
@@ -38,6 +39,7 @@ void RecordWriter::lesson(std::int16_t packet, const std::vector<std::int32_t>& 
   put<std::int16_t>(packet);
   put<std::uint32_t>(static_cast<std::uint32_t>(ids.size()));
   r_.bytes.append(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(std::int32_t));
+  r_.touches.insert(r_.touches.end(), ids.begin(), ids.end());
   put<std::uint32_t>(static_cast<std::uint32_t>(names.size()));
   for (const std::u16string& n : names) {
     put<std::uint32_t>(static_cast<std::uint32_t>(n.size()));

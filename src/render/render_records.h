@@ -29,22 +29,30 @@ struct ChatHole {
 struct RenderRecords {
   std::string bytes;
   std::u16string text;
+  // The character ids the records will look up in the directory, in order:
+  // a hint, so that the page thread can fetch them ahead of their use.
+  std::vector<std::int32_t> touches;
 
   struct Mark {
     std::size_t bytes = 0;
     std::size_t units = 0;
+    std::size_t touches = 0;
   };
-  Mark mark() const { return {bytes.size(), text.size()}; }
+  Mark mark() const { return {bytes.size(), text.size(), touches.size()}; }
   void append_tail(const RenderRecords& from, const Mark& m) {
     bytes.append(from.bytes, m.bytes);
     text.append(from.text, m.units);
+    touches.insert(touches.end(), from.touches.begin() + static_cast<std::ptrdiff_t>(m.touches), from.touches.end());
   }
   void clear() {
     bytes.clear();
     text.clear();
+    touches.clear();
   }
   void reserve(std::uint64_t stretch_bytes) { bytes.reserve(static_cast<std::size_t>(stretch_bytes)); }
-  std::size_t held_bytes() const { return bytes.capacity() + text.capacity() * sizeof(char16_t); }
+  std::size_t held_bytes() const {
+    return bytes.capacity() + text.capacity() * sizeof(char16_t) + touches.capacity() * sizeof(std::int32_t);
+  }
 };
 
 enum class RecordKind : char {
