@@ -68,9 +68,20 @@ struct SaveWork {
       s.counters.packets_written += whole;
       return;
     }
+    std::string_view text;
+    const bool read = r.reader.next_packet_view(text);
+    if (text.size() >= 4 && untouched.has(hex_to_integer(text))) {
+      // Goes out as it came in, straight from the reader's buffer.
+      const bool out = r.writer.write_packet(text);
+      if (!read) return;
+      ++s.counters.packets_read;
+      if (out) ++s.counters.packets_written;
+      else ++s.counters.left_out;
+      return;
+    }
     PacketTally& tally = r.scratch.tally;
     tally.count_own_name_left = count_own_name_left;
-    const bool read = r.next_packet();
+    r.cursor.pa.assign(text);
     s.state_set |= is_own_character_packet(r.cursor.pa);
     filter_touched(untouched, r.cursor, settings, r.reader.server_port(), s.state, &tally);
     const bool kept = !r.cursor.pa.empty();
@@ -107,8 +118,10 @@ struct OwnCharacterWork {
   }
   void read(StretchReading<OwnCharacterWork>& r) const {
     if (whole_line(r, others)) return;
-    r.next_packet();
-    if (!is_own_character_packet(r.cursor.pa)) return;
+    std::string_view text;
+    r.reader.next_packet_view(text);
+    if (!is_own_character_packet(text)) return;
+    r.cursor.pa.assign(text);
     r.stretch.state_set = true;
     static const FilterSettings start_values;
     filter(r.cursor, start_values, r.reader.server_port(), r.stretch.state);

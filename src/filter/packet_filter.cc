@@ -19,22 +19,37 @@ constexpr std::u16string_view kCharName = u"（キャラ名）";
 constexpr std::u16string_view kOwnName = u"（自キャラ名）";
 constexpr std::u16string_view kOtherName = u"（他キャラ名）";
 
+// The placeholders, encoded once for all the fields they are written over.
+const FieldValue kCharNameValue{kCharName};
+const FieldValue kOwnNameValue{kOwnName};
+const FieldValue kOtherNameValue{kOtherName};
+const FieldValue kTitleValue{u"（タイトル）"};
+const FieldValue kBodyValue{u"（本文）"};
+const FieldValue kEmptyValue{u""};
+const FieldValue kRingNameValue{u"（リング名）"};
+const FieldValue kCastleNameValue{u"（飛空城名）"};
+const FieldValue kGardenNameValue{u"（飛空庭／テント名）"};
+const FieldValue kGolemValue{u"（ゴーレム）"};
+const FieldValue kPasswordValue{u"password"};
+const FieldValue kAccountValue{u"1234"};
+const FieldValue kSignboardValue{u"（看板）"};
+
 // What a string field becomes where privacy masks the whole packet.
-std::u16string_view placeholder(std::int16_t packet, Field f) {
+const FieldValue& placeholder(std::int16_t packet, Field f) {
   switch (f) {
-    case Field::title: return u"（タイトル）";
-    case Field::body: return u"（本文）";
-    case Field::text: return u"";
+    case Field::title: return kTitleValue;
+    case Field::body: return kBodyValue;
+    case Field::text: return kEmptyValue;
     case Field::name: break;
-    default: return {};
+    default: return kEmptyValue;
   }
   switch (packet) {
-    case id::kRingName: return u"（リング名）";
-    case id::kFlyingCastle: return u"（飛空城名）";
-    case id::kFlyingGarden: return u"（飛空庭／テント名）";
+    case id::kRingName: return kRingNameValue;
+    case id::kFlyingCastle: return kCastleNameValue;
+    case id::kFlyingGarden: return kGardenNameValue;
     case id::kGolem:
-    case id::kGolemCatalogue: return u"（ゴーレム）";
-    default: return kCharName;
+    case id::kGolemCatalogue: return kGolemValue;
+    default: return kCharNameValue;
   }
 }
 
@@ -106,12 +121,13 @@ class Pass {
     if (tally_) tally_->removed = category_of(box);
   }
   // kind none: the own name inside a message.
-  void rewrite(std::int32_t p, std::u16string_view value, std::optional<Replacement> kind) {
+  template <class Value>
+  void rewrite(std::int32_t p, const Value& value, std::optional<Replacement> kind) {
     rewrite_string_field(c_.pa, p, value, c_.after_replace);
     if (tally_) tally_->rewrite(p, kind);
   }
   // Rewrites the string at po and goes on behind it.
-  void rewrite_next(std::u16string_view value, Replacement kind) {
+  void rewrite_next(const FieldValue& value, Replacement kind) {
     rewrite(c_.po, value, kind);
     c_.po = c_.after_replace;
   }
@@ -152,7 +168,7 @@ void Pass::chat(std::int16_t packet, int category) {
   walk_fields(packet, c_, [&](Field f) {
     if (f != Field::name) return;
     std::int32_t p = c_.po;
-    if (!c_.get_str().empty()) rewrite(p, kCharName, Replacement::char_name);
+    if (!c_.skip_str_empty()) rewrite(p, kCharNameValue, Replacement::char_name);
   });
 }
 
@@ -162,8 +178,8 @@ void Pass::login(std::int16_t packet) {
   walk_fields(packet, c_, [&](Field f) {
     // The password is a credential: it never leaves in the clear, whatever
     // the privacy box says.
-    if (f == Field::password) rewrite_next(u"password", Replacement::password);
-    else if (privacy_off()) rewrite_next(u"1234", Replacement::account);
+    if (f == Field::password) rewrite_next(kPasswordValue, Replacement::password);
+    else if (privacy_off()) rewrite_next(kAccountValue, Replacement::account);
   });
 }
 
@@ -172,7 +188,7 @@ void Pass::own_character() {
               FieldVisitor{[&](Field) {
                              std::int32_t p = c_.po;
                              own_.myname = c_.get_str();
-                             if (privacy_off()) rewrite(p, kOwnName, Replacement::own_name);
+                             if (privacy_off()) rewrite(p, kOwnNameValue, Replacement::own_name);
                            },
                            [&](Field f, std::int32_t v) {
                              if (f == Field::own_id) own_.myid = v;
@@ -248,11 +264,11 @@ bool Pass::stage_privacy(std::int16_t packet) {
       return true;
     case id::kCharacterSelection: {
       std::vector<bool> empty;
-      walk_fields(packet, c_, [&](Field) { empty.push_back(c_.get_str().empty()); });
+      walk_fields(packet, c_, [&](Field) { empty.push_back(c_.skip_str_empty()); });
       c_.begin();
       std::size_t i = 0;
       walk_fields(packet, c_, [&](Field) {
-        if (!empty[i++]) rewrite_next(kCharName, Replacement::char_name);
+        if (!empty[i++]) rewrite_next(kCharNameValue, Replacement::char_name);
       });
       return true;
     }
@@ -260,7 +276,7 @@ bool Pass::stage_privacy(std::int16_t packet) {
       std::int32_t character = 0;
       walk_fields(packet, c_, FieldVisitor{[&](Field) {
                                              if (speaker_id::is_character(character)) {
-                                               rewrite_next(kOtherName, Replacement::other_name);
+                                               rewrite_next(kOtherNameValue, Replacement::other_name);
                                              }
                                            },
                                            [&](Field, std::int32_t v) { character = v; }});
@@ -270,7 +286,7 @@ bool Pass::stage_privacy(std::int16_t packet) {
     case id::kSignboardAlt:
       walk_fields(packet, c_, [&](Field) {
         std::int32_t p = c_.po;
-        if (!c_.get_str().empty()) rewrite(p, u"（看板）", Replacement::signboard);
+        if (!c_.skip_str_empty()) rewrite(p, kSignboardValue, Replacement::signboard);
       });
       return true;
     case id::kChoiceOffered:

@@ -64,6 +64,14 @@ std::size_t FieldCursor::peek_str_bytes(char* bytes) const {
   return count;
 }
 
+bool FieldCursor::skip_str_empty() {
+  const std::int32_t n = hex_to_byte(field_at(pa, po, 2));
+  // Any byte before the first zero byte decodes to at least one unit.
+  const bool empty = n == 0 || hex_to_byte(field_at(pa, po + 2, 2)) == 0;
+  po += 2 + 2 * n;
+  return empty;
+}
+
 void FieldCursor::append_str(std::u16string& out) {
   char bytes[255];
   const std::size_t count = peek_str_bytes(bytes);

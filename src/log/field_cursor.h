@@ -38,6 +38,9 @@ struct FieldCursor {
   // The bytes of the string at po up to its first zero byte, into bytes
   // (room for 255); po stays where it is.
   std::size_t peek_str_bytes(char* bytes) const;
+  // Steps over a string field exactly as get_str does; true when get_str
+  // would have read it as empty. Nothing is decoded.
+  bool skip_str_empty();
   // Steps over a string field exactly as get_str does, without decoding it.
   void skip_str() {
     const std::int32_t n = get_byte();

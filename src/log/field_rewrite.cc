@@ -1,6 +1,11 @@
 #include "log/field_rewrite.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "log/codec.h"
 #include "log/hex.h"
@@ -15,40 +20,73 @@ std::string_view cut(std::string_view text, std::size_t from, std::size_t count 
   return text.substr(from, count);
 }
 
-}  // namespace
+// True when a pair of hex characters at an even offset of hex is "00".
+bool has_zero_pair(std::string_view hex) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_set1_epi8('0');
+  for (; i + 16 <= hex.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex.data() + i));
+    const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    if (m & (m >> 1) & 0x5555u) return true;
+  }
+#endif
+  for (; i + 1 < hex.size(); i += 2) {
+    if (hex[i] == '0' && hex[i + 1] == '0') return true;
+  }
+  return false;
+}
 
-void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view value, std::int32_t& after_replace) {
+// encoded: the hex of value's UTF-8 where the caller has it.
+void rewrite(std::string& text, std::int32_t p, std::u16string_view value, const std::string* encoded,
+             std::int32_t& after_replace) {
   const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
   const std::size_t n = hex_to_byte(cut(text, at, 2));
-  std::string_view old_bytes = cut(text, at + 2, 2 * n);
+  const bool had_zero = has_zero_pair(cut(text, at + 2, 2 * n));
 
-  bool had_zero = false;
-  for (std::size_t i = 0; i + 1 < old_bytes.size(); i += 2) {
-    if (old_bytes[i] == '0' && old_bytes[i + 1] == '0') {
-      had_zero = true;
-      break;
-    }
-  }
-
-  // Whole code units while they fit; the field is built on the stack, since
-  // masking rewrites fields of most packets.
-  const std::size_t room = kMaxFieldBytes - (had_zero ? 1 : 0);
-  char field[kMaxFieldBytes];
-  char* end = field;
-  for (char16_t u : value) {
-    if (static_cast<std::size_t>(end - field) + utf8_length(u) > room) break;
-    end = utf8_put(u, end);
-  }
-  if (had_zero) *end++ = '\0';
-  const auto m = static_cast<std::size_t>(end - field);
-  const char length = static_cast<char>(m);
   char hex[2 + 2 * kMaxFieldBytes];
-  put_bytes_hex(std::string_view(field, m), put_bytes_hex(std::string_view(&length, 1), hex));
+  std::size_t m = 0;  // bytes of the new field
+  if (encoded && encoded->size() / 2 < kMaxFieldBytes) {
+    std::memcpy(hex + 2, encoded->data(), encoded->size());
+    m = encoded->size() / 2;
+  } else {
+    // Whole code units while they fit; the field is built on the stack.
+    const std::size_t room = kMaxFieldBytes - (had_zero ? 1 : 0);
+    char field[kMaxFieldBytes];
+    char* end = field;
+    for (char16_t u : value) {
+      if (static_cast<std::size_t>(end - field) + utf8_length(u) > room) break;
+      end = utf8_put(u, end);
+    }
+    m = static_cast<std::size_t>(end - field);
+    put_bytes_hex(std::string_view(field, m), hex + 2);
+  }
+  if (had_zero) {
+    hex[2 + 2 * m] = hex[3 + 2 * m] = '0';
+    ++m;
+  }
+  const char length = static_cast<char>(m);
+  put_bytes_hex(std::string_view(&length, 1), hex);
 
   const std::size_t head = std::min(at, text.size());
   const std::size_t tail = std::min(at + 2 + 2 * n, text.size());
   text.replace(head, tail - head, hex, 2 + 2 * m);
   after_replace = p + 2 + 2 * static_cast<std::int32_t>(m);
+}
+
+}  // namespace
+
+FieldValue::FieldValue(std::u16string_view v) : value(v), hex(2 * 3 * v.size(), '\0') {
+  std::string bytes = utf8_encode(v);
+  hex.resize(static_cast<std::size_t>(put_bytes_hex(bytes, hex.data()) - hex.data()));
+}
+
+void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view value, std::int32_t& after_replace) {
+  rewrite(text, p, value, nullptr, after_replace);
+}
+
+void rewrite_string_field(std::string& text, std::int32_t p, const FieldValue& value, std::int32_t& after_replace) {
+  rewrite(text, p, value.value, &value.hex, after_replace);
 }
 
 std::string replace_string_field(std::string_view text, std::int32_t p, std::u16string_view value,

@@ -17,6 +17,14 @@ std::string replace_string_field(std::string_view text, std::int32_t p, std::u16
 // The same on text in place.
 void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view value, std::int32_t& after_replace);
 
+// A value written over many fields (a placeholder), encoded once.
+struct FieldValue {
+  explicit FieldValue(std::u16string_view v);
+  std::u16string_view value;  // outlives this
+  std::string hex;            // of its UTF-8
+};
+void rewrite_string_field(std::string& text, std::int32_t p, const FieldValue& value, std::int32_t& after_replace);
+
 // Replaces the 8 hex characters at p, whatever they held.
 std::string replace_long_field(std::string_view text, std::int32_t p, std::int32_t value,
                                std::int32_t& after_replace);

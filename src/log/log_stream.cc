@@ -358,7 +358,14 @@ std::size_t LogReader::pass_line(const IdSet& ids) {
 }
 
 bool LogReader::next_packet(std::string& pa) {
-  pa.clear();
+  std::string_view text;
+  const bool cut = next_packet_view(text);
+  pa.assign(text);
+  return cut;
+}
+
+bool LogReader::next_packet_view(std::string_view& pa) {
+  pa = {};
   if (s_.hex_empty() && !read_log_line()) return false;
   while (s_.hex.size() < 4) {
     if (!read_log_line()) break;
@@ -391,7 +398,7 @@ bool LogReader::next_packet(std::string& pa) {
     pa = "0000";
     return true;
   }
-  pa.assign(s_.hex.data() + 4, need - 4);
+  pa = s_.hex.substr(4, need - 4);
   s_.hex.remove_prefix(need);
   return true;
 }

@@ -111,6 +111,9 @@ class LogReader {
   // The next packet text into pa. False when no packet could be cut (a
   // length with the top bit set); pa is then empty.
   bool next_packet(std::string& pa);
+  // The same as a view into the reader's buffers, valid until the next read:
+  // a packet the caller only looks at, or writes out unchanged, is not copied.
+  bool next_packet_view(std::string_view& pa);
   void close_input();
   // At a line end (the hex buffer empty): when the next line's hex text is
   // whole packets in the writer's form (upper-case length prefixes, bodies of
