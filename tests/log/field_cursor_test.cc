@@ -49,6 +49,9 @@ TEST(FieldCursorTest, StringFields) {
       {"", u"", 7},               // starts behind the end
       {"054142", u"AB", 17},      // bytes beyond the end read as zero
       {"03E38182", u"あ", 13},
+      {"02004141", u"", 11},      // a zero byte first
+      {"02G141", u"", 11},        // a first pair that is no number reads as zero
+      {"021G41", u"\u0001A", 11},  // ... or as the digits it begins with
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.hex);
@@ -56,6 +59,10 @@ TEST(FieldCursorTest, StringFields) {
     c.pa = std::string("0000") + r.hex;
     c.po = 5;
     EXPECT_EQ(c.get_str(), r.text);
+    EXPECT_EQ(c.po, r.po_after);
+    // Stepping over it without decoding agrees on emptiness and position.
+    c.po = 5;
+    EXPECT_EQ(c.skip_str_empty(), r.text.empty());
     EXPECT_EQ(c.po, r.po_after);
   }
 }

@@ -22,6 +22,10 @@ TEST(FieldRewriteTest, ZeroByteRules) {
       {"three zero bytes", "054100420000", kSixWide, "13" + six + "00"},
       {"empty value, no zero byte", "024142", u"", "00"},
       {"empty value, zero byte", "024100", u"", "0100"},
+      // Long fields are searched in wide steps: a zero pair far in, and
+      // "00" across two pairs, which is no zero byte.
+      {"zero byte at the end of a long field", "14" + std::string(38, '1') + "00", kSixWide, "13" + six + "00"},
+      {"zeros across pairs only", "14" + std::string(17, '1') + "00" + std::string(21, '1'), kSixWide, "12" + six},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -29,6 +33,12 @@ TEST(FieldRewriteTest, ZeroByteRules) {
     std::string head = "03E9" "0000002A";
     std::string out = replace_string_field(head + r.field + "AABB", 13, r.value, after);
     EXPECT_EQ(out, head + r.new_field + "AABB");
+    EXPECT_EQ(after, 13 + static_cast<std::int32_t>(r.new_field.size()));
+    // A value encoded ahead writes the same.
+    std::string text = head + r.field + "AABB";
+    after = 0;
+    rewrite_string_field(text, 13, FieldValue(r.value), after);
+    EXPECT_EQ(text, out);
     EXPECT_EQ(after, 13 + static_cast<std::int32_t>(r.new_field.size()));
   }
 }
