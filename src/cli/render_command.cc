@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <deque>
 #include <future>
+#include <optional>
 #include <system_error>
 
 #include "cli/cli_io.h"
@@ -12,6 +13,7 @@
 #include "cli/report_text.h"
 #include "pass/stretch_pass.h"
 #include "filter/target_file.h"
+#include "render/encoded_pages.h"
 #include "render/pager.h"
 #include "render/render_pass.h"
 
@@ -57,6 +59,26 @@ bool write_pages(const RenderState& st, std::int32_t first, std::int32_t last,
   return ok;
 }
 
+// Writes every page, encoded while the render ran; false when a write failed
+// or a page could not be read back.
+bool write_encoded_pages(const Pages& pages, const EncodedPages& encoded,
+                         const std::function<bool(const std::string&)>& write) {
+  constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
+  std::string bytes;
+  std::u16string heading;
+  for (std::int32_t p = 1; p <= pages.count; ++p) {
+    heading.clear();
+    append_page_heading(heading, pages, p);
+    utf8_encode_append(heading, bytes);
+    if (!encoded.append_to(bytes, static_cast<std::size_t>(p - 1))) return false;
+    if (bytes.size() >= kWriteBytes) {
+      if (!write(bytes)) return false;
+      bytes.clear();
+    }
+  }
+  return bytes.empty() || write(bytes);
+}
+
 }  // namespace
 
 int run_render(const std::string& log, View view, const FilterSettings& settings, long page,
@@ -76,6 +98,12 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   };
 
   RenderState st;
+  // All pages are wanted: they are encoded as the render finishes them.
+  std::optional<EncodedPages> encoded;
+  if (page == 0) {
+    encoded.emplace();
+    st.pages.page.sink = &*encoded;
+  }
   RenderResult r;
   {
     ProgressLine progress(!options.quiet && progress_wanted(), 1);
@@ -99,11 +127,18 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
     return usage_error("--page " + std::to_string(page) + " is outside 1.." + std::to_string(st.pages.count));
   }
   file.report = r.report;
+  if (encoded) {
+    encoded->take(std::move(st.pages.page.back()));
+    encoded->finish();
+  }
   std::int32_t first = page ? static_cast<std::int32_t>(page) : 1;
   std::int32_t last = page ? static_cast<std::int32_t>(page) : st.pages.count;
+  auto write_all = [&](const std::function<bool(const std::string&)>& write) {
+    return encoded ? write_encoded_pages(st.pages, *encoded, write) : write_pages(st, first, last, write);
+  };
   if (!out) {
     int write_errno = 0;
-    const bool written = write_pages(st, first, last, [&](const std::string& bytes) {
+    const bool written = write_all([&](const std::string& bytes) {
       if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
       write_errno = errno;
       return false;
@@ -122,7 +157,7 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   auto target = TargetFile::create(*out, create_output_file, reason, have ? from.mode : 0600u);
   bool ok = target != nullptr;
   if (ok) {
-    ok = write_pages(st, first, last, [&](const std::string& bytes) {
+    ok = write_all([&](const std::string& bytes) {
       return target->out().write(bytes.data(), bytes.size());
     });
     if (!ok) reason = target->out().error().empty() ? "write failed" : target->out().error();

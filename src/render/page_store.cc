@@ -46,7 +46,7 @@ void PageStore::append_to(std::u16string& out, std::size_t i) const {
   if (i < spans_.size()) {
     const Span& s = spans_[i];
     if (s.held >= 0) out += held_[static_cast<std::size_t>(s.held)];
-    else spill_->read(s, out);
+    else if (s.held == Span::kInFile) spill_->read(s, out);
   } else if (i == spans_.size() && has_last_) {
     out += last_;
   }
@@ -62,6 +62,13 @@ void PageStore::finish_last() {
   if (!has_last_) return;
   Span s;
   s.units = last_.size();
+  if (sink) {
+    s.held = Span::kSunk;
+    sink->take(std::move(last_));
+    spans_.push_back(s);
+    last_.clear();
+    return;
+  }
   const std::size_t bytes = last_.size() * sizeof(char16_t);
   if (held_bytes_ + bytes > memory_bytes) {
     if (!spill_) spill_ = std::make_shared<Spill>();
@@ -98,7 +105,7 @@ void PageStore::clear() {
 
 bool PageStore::spilled() const {
   for (const Span& s : spans_) {
-    if (s.held < 0) return true;
+    if (s.held == Span::kInFile) return true;
   }
   return false;
 }

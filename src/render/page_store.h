@@ -11,8 +11,18 @@
 
 namespace torv {
 
+// Where a PageStore can send its finished pages instead of keeping them.
+struct PageSink {
+  virtual ~PageSink() = default;
+  // The pages in order, on the thread that builds them.
+  virtual void take(std::u16string&& page) = 0;
+};
+
 class PageStore {
  public:
+  // When set, finished pages go there and are not kept: page[i] of them is
+  // empty. For a command that writes them out once.
+  PageSink* sink = nullptr;
   // Bytes of finished pages held in memory before the rest go to the file.
   static constexpr std::size_t kDefaultMemoryBytes = std::size_t{8} << 20;
   std::size_t memory_bytes = kDefaultMemoryBytes;
@@ -36,7 +46,9 @@ class PageStore {
  private:
   struct Spill;
   struct Span {
-    std::int64_t held = -1;  // index into held_, or -1 when in the file
+    std::int64_t held = kInFile;  // index into held_, or one of these
+    static constexpr std::int64_t kInFile = -1;
+    static constexpr std::int64_t kSunk = -2;
     std::size_t file = 0;
     std::uint64_t offset = 0;  // in that file, bytes
     std::uint64_t units = 0;

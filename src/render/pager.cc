@@ -4,7 +4,7 @@
 
 namespace torv {
 
-void append_page_display(std::u16string& out, const Pages& pages, std::int32_t page) {
+void append_page_heading(std::u16string& out, const Pages& pages, std::int32_t page) {
   if (pages.count > 1) {
     out += u"PAGE";
     append_number_text(out, page);
@@ -12,6 +12,10 @@ void append_page_display(std::u16string& out, const Pages& pages, std::int32_t p
     append_number_text(out, pages.count);
     out += kLineEnd;
   }
+}
+
+void append_page_display(std::u16string& out, const Pages& pages, std::int32_t page) {
+  append_page_heading(out, pages, page);
   if (page >= 1 && static_cast<std::size_t>(page) <= pages.page.size()) {
     pages.page.append_to(out, static_cast<std::size_t>(page - 1));
   }

@@ -1,0 +1,123 @@
+#include "render/encoded_pages.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "log/codec.h"
+
+namespace torv {
+namespace {
+// Bytes written to the file at a time, and pages queued at most: the queue
+// holds little memory while the encoding keeps up.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kQueuedPages = 32;
+}  // namespace
+
+EncodedPages::EncodedPages(std::size_t memory_bytes) : memory_bytes_(memory_bytes) {
+  try {
+    worker_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+  }
+}
+
+EncodedPages::~EncodedPages() { finish(); }
+
+void EncodedPages::take(std::u16string&& page) {
+  if (!worker_.joinable()) return encode(page);
+  std::unique_lock<std::mutex> lock(m_);
+  room_.wait(lock, [&] { return queue_.size() < kQueuedPages; });
+  queue_.push_back(std::move(page));
+  wake_.notify_one();
+}
+
+void EncodedPages::finish() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      closing_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+  }
+  if (!block_.empty()) store_block();
+}
+
+void EncodedPages::run() {
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    wake_.wait(lock, [&] { return !queue_.empty() || closing_; });
+    if (queue_.empty()) return;
+    std::u16string page = std::move(queue_.front());
+    queue_.pop_front();
+    room_.notify_one();
+    lock.unlock();
+    encode(page);
+    lock.lock();
+  }
+}
+
+void EncodedPages::encode(std::u16string& page) {
+  utf8_encode_append(page, block_);
+  page_ends_.push_back(stored_ + block_.size());
+  if (block_.size() >= kBlockBytes) store_block();
+}
+
+void EncodedPages::store_block() {
+  Chunk c;
+  c.start = stored_;
+  c.bytes = block_.size();
+  stored_ += block_.size();
+  if (held_bytes_ + block_.size() > memory_bytes_) {
+    if (!file_tried_) {
+      file_tried_ = true;
+      file_ = File::create_unnamed(nullptr);
+    }
+    // Where no file can be had or written the bytes stay in memory: nothing
+    // shown is ever lost.
+    if (file_.is_open() && file_.write(block_.data(), block_.size(), nullptr)) {
+      c.in_file = true;
+      c.offset = file_end_;
+      file_end_ += block_.size();
+      chunks_.push_back(std::move(c));
+      block_.clear();
+      return;
+    }
+  }
+  held_bytes_ += block_.size();
+  c.held = block_;
+  chunks_.push_back(std::move(c));
+  block_.clear();
+}
+
+bool EncodedPages::append_to(std::string& out, std::size_t i) const {
+  if (i >= page_ends_.size()) return true;
+  return read(i == 0 ? 0 : page_ends_[i - 1], page_ends_[i], out);
+}
+
+bool EncodedPages::read(std::uint64_t from, std::uint64_t to, std::string& out) const {
+  auto it = std::upper_bound(chunks_.begin(), chunks_.end(), from,
+                             [](std::uint64_t at, const Chunk& c) { return at < c.start + c.bytes; });
+  for (; from < to && it != chunks_.end(); ++it) {
+    const std::uint64_t begin = from - it->start;
+    const std::size_t n = static_cast<std::size_t>(std::min(to, it->start + it->bytes) - from);
+    if (!it->in_file) {
+      out.append(it->held, static_cast<std::size_t>(begin), n);
+    } else {
+      const std::size_t old = out.size();
+      out.resize(old + n);
+      std::size_t done = 0;
+      while (done < n) {
+        std::size_t got = 0;
+        if (!file_.read_at(it->offset + begin + done, out.data() + old + done, n - done, got, nullptr) || got == 0) {
+          out.resize(old);
+          return false;
+        }
+        done += got;
+      }
+    }
+    from += n;
+  }
+  return from >= to;
+}
+
+}  // namespace torv

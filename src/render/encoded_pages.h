@@ -1,0 +1,70 @@
+// Pages encoded to UTF-8 as a render finishes them, on a thread of their
+// own, for a command that writes every page out once: the render keeps no
+// text of finished pages, and the writing at the end only copies bytes.
+// Like PageStore's pages, the bytes stay in memory up to a limit and the rest
+// go to a file with no name.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log/file.h"
+#include "render/page_store.h"
+
+namespace torv {
+
+class EncodedPages final : public PageSink {
+ public:
+  static constexpr std::size_t kDefaultMemoryBytes = std::size_t{8} << 20;
+
+  explicit EncodedPages(std::size_t memory_bytes = kDefaultMemoryBytes);
+  ~EncodedPages() override;
+  EncodedPages(const EncodedPages&) = delete;
+  EncodedPages& operator=(const EncodedPages&) = delete;
+
+  // On the render's thread, the pages in order.
+  void take(std::u16string&& page) override;
+  // Waits until every page taken is encoded; call before the two below.
+  void finish();
+  std::size_t size() const { return page_ends_.size(); }
+  // Appends page i + 1's bytes; false when they could not be read back.
+  bool append_to(std::string& out, std::size_t i) const;
+
+ private:
+  struct Chunk {
+    std::uint64_t start = 0;  // in the stream of all pages' bytes
+    std::uint64_t bytes = 0;
+    std::string held;          // when in memory
+    std::uint64_t offset = 0;  // in file_, when not
+    bool in_file = false;
+  };
+  void encode(std::u16string& page);
+  void store_block();
+  void run();
+  bool read(std::uint64_t from, std::uint64_t to, std::string& out) const;
+
+  std::size_t memory_bytes_;
+  std::size_t held_bytes_ = 0;
+  std::vector<std::uint64_t> page_ends_;
+  std::vector<Chunk> chunks_;
+  std::string block_;  // bytes not yet in a chunk
+  std::uint64_t stored_ = 0;  // bytes in chunks
+  File file_;
+  bool file_tried_ = false;
+  std::uint64_t file_end_ = 0;
+
+  std::mutex m_;
+  std::condition_variable wake_;  // a page is queued, or the end
+  std::condition_variable room_;  // a page is taken off the queue
+  std::deque<std::u16string> queue_;
+  bool busy_ = false;
+  bool closing_ = false;
+  std::thread worker_;  // not joinable when no thread could be had: pages are encoded in take()
+};
+
+}  // namespace torv

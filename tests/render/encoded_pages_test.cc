@@ -1,0 +1,49 @@
+// Pages a store sends away come back as the UTF-8 of each, in order, whether
+// their bytes stayed in memory or went to the file, across the blocks the
+// file is written in.
+#include "render/encoded_pages.h"
+
+#include <gtest/gtest.h>
+
+#include "log/codec.h"
+
+namespace torv {
+namespace {
+
+TEST(EncodedPagesTest, EveryPageComesBackAsItsUtf8) {
+  std::vector<std::u16string> pages;
+  for (int i = 0; i < 60; ++i) {
+    // A few pages larger than a block of the file, most small, some empty.
+    const std::size_t units = i % 20 == 3 ? std::size_t{700000} : static_cast<std::size_t>(i * 131 % 3000);
+    std::u16string p(units, static_cast<char16_t>(i % 2 ? u'あ' + i : u'a' + i % 26));
+    if (i % 9 == 0) p.clear();
+    p += static_cast<char16_t>(0xDC00 + i);  // unpaired surrogates are text too
+    pages.push_back(p);
+  }
+  for (std::size_t memory : {EncodedPages::kDefaultMemoryBytes * 8, std::size_t{1} << 20, std::size_t{0}}) {
+    SCOPED_TRACE(memory);
+    EncodedPages encoded(memory);
+    PageStore store;
+    store.sink = &encoded;
+    for (const auto& p : pages) store.push_back(p);
+    EXPECT_EQ(store.size(), pages.size());
+    EXPECT_EQ(store[0], u"");  // sent away, not kept
+    EXPECT_EQ(store.back(), pages.back());
+    encoded.take(std::move(store.back()));
+    encoded.finish();
+    ASSERT_EQ(encoded.size(), pages.size());
+    std::string all;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      std::string one;
+      ASSERT_TRUE(encoded.append_to(one, i));
+      EXPECT_EQ(one, utf8_encode(pages[i])) << "page " << i;
+      ASSERT_TRUE(encoded.append_to(all, i));
+    }
+    std::string expected;
+    for (const auto& p : pages) utf8_encode_append(p, expected);
+    EXPECT_EQ(all, expected);
+  }
+}
+
+}  // namespace
+}  // namespace torv
