@@ -74,10 +74,16 @@ void LogReader::close_input() {
   eof_ = true;
   has_pending_ = false;
   if (buf_.size() > read_chunk_bytes) {  // a long line grew it: give that memory back now
-    buf_.clear();
-    buf_.shrink_to_fit();
+    buf_.release();
     sized_ = false;
   }
+}
+
+void LogReader::Buffer::grow(std::size_t n, std::size_t keep) {
+  std::unique_ptr<char[]> q(new char[n]);
+  if (keep > 0) std::memcpy(q.get(), p_.get(), keep);
+  p_ = std::move(q);
+  n_ = n;
 }
 
 bool LogReader::fill() {
@@ -90,20 +96,22 @@ bool LogReader::fill() {
   if (!sized_) {  // first read: a small file gets a small buffer; a reader opened again reuses its own
     std::uint64_t rest = src_->size() > start_ ? src_->size() - start_ : 0;
     std::uint64_t size = std::min<std::uint64_t>(std::max<std::uint64_t>(rest + 1, kMinReadChunk), read_chunk_bytes);
-    buf_.assign(static_cast<std::size_t>(std::max<std::uint64_t>(size, 1)), '\0');
+    buf_.reset(static_cast<std::size_t>(std::max<std::uint64_t>(size, 1)));
     sized_ = true;
   }
   if (end_ == buf_.size()) {
     // A growth never copies more than the line read so far; the buffer is
     // given back at the next open.
-    buf_.resize(grown_size());
+    buf_.grow(grown_size(), end_);
   }
   std::size_t want = buf_.size() - end_;
   // A stretch reader reads little past its stop: usually only the rest of a
-  // packet lies there.
+  // packet lies there. Each further read there is as large as all before it,
+  // so a long line across the stop takes few reads.
   if (stop_ != UINT64_MAX) {
-    std::uint64_t to_stop = read_at_ < stop_ ? stop_ - read_at_ : 0;
-    std::size_t cap = static_cast<std::size_t>(std::max<std::uint64_t>(to_stop, kReadPastStop));
+    const std::uint64_t to_stop = read_at_ < stop_ ? stop_ - read_at_ : 0;
+    const std::uint64_t past = read_at_ > stop_ ? read_at_ - stop_ : 0;
+    std::size_t cap = static_cast<std::size_t>(std::max({to_stop, past, std::uint64_t{kReadPastStop}}));
     want = std::min(want, cap);
   }
   std::size_t n = 0;

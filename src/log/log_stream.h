@@ -160,11 +160,33 @@ class LogReader {
   bool fetch(Line& line);
   void apply(const Line& line);
 
+  // Bytes read from the source; grown without first zeroing what is read
+  // into it anyway.
+  class Buffer {
+   public:
+    char* data() { return p_.get(); }
+    std::size_t size() const { return n_; }
+    void reset(std::size_t n) {
+      p_.reset(new char[n]);
+      n_ = n;
+    }
+    // Keeps the first `keep` bytes.
+    void grow(std::size_t n, std::size_t keep);
+    void release() {
+      p_.reset();
+      n_ = 0;
+    }
+
+   private:
+    std::unique_ptr<char[]> p_;
+    std::size_t n_ = 0;
+  };
+
   LogStreamState& s_;
   const LogSource* src_ = nullptr;
   std::unique_ptr<LogSource> owned_;  // opened by name
   std::uint64_t read_at_ = 0;         // source offset of buf_[end_]
-  std::vector<char> buf_;
+  Buffer buf_;
   bool sized_ = false;  // buf_ has its size for this file
   std::size_t beg_ = 0, end_ = 0;
   bool eof_ = false;
@@ -268,7 +290,12 @@ class LogWriter {
 
   LogStreamState& s_;
   OutputFile* out_ = nullptr;
+  void put_piece();
+
   std::string line_;   // output buffer of the current line
+  // The current line's prefix is out already and line_ goes out in pieces:
+  // a huge line is not held whole.
+  bool streaming_ = false;
   std::string block_;  // whole lines waiting to go to the file
   std::uint64_t drained_ = 0;
   bool failed_ = false;

@@ -10,6 +10,24 @@ namespace torv {
 namespace {
 
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+// Pieces of a streamed line: below kWriteChunk, so that an output in memory
+// grows by doubling rather than by each piece.
+constexpr std::size_t kStreamPiece = std::size_t{512} << 10;
+
+// True when the reader cuts hex into whole packets, or drops its rest at a
+// length with the top bit set, without reading another line: the line being
+// written then ends under the prefix the reader holds now.
+bool ends_in_this_line(std::string_view hex) {
+  while (!hex.empty()) {
+    if (hex.size() < 4) return false;
+    const std::int16_t length = hex_to_integer(hex);
+    if (length < 0) return true;
+    const std::size_t need = 4 + 2 * static_cast<std::size_t>(length);
+    if (hex.size() < need) return false;
+    hex.remove_prefix(need);
+  }
+  return true;
+}
 
 std::string id_text(std::string_view packet) {
   return std::to_string(hex_to_integer(packet.substr(0, 4)));
@@ -60,6 +78,7 @@ std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::str
 void LogWriter::open_output(OutputFile* file) {
   out_ = file;
   line_.clear();
+  streaming_ = false;
   block_.clear();
   drained_ = 0;
   failed_ = false;
@@ -87,12 +106,23 @@ bool LogWriter::write_packet(std::string_view text) {
     if (half > kMaxPacketBytes) {
       s_.record(s_.line_number, too_long_problem(text));
     } else {
-      // A huge line's packets are held once, not grown by doubling (which
-      // holds the old and the new copy at once): room for its hex text
-      // twice over, masks included. Room not written to takes no memory.
-      if (line_.empty() && s_.hex.size() >= kWriteChunk) line_.reserve(2 * s_.hex.size() + 64);
+      if (line_.empty() && !streaming_ && s_.hex.size() >= kWriteChunk) {
+        if (ends_in_this_line(s_.hex)) {
+          // A huge line whose prefix is known: it goes out as it is written.
+          drain();
+          drained_ += s_.line_prefix.size();
+          if (out_ && !failed_) failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size());
+          streaming_ = true;
+        } else {
+          // Its packets are held once, not grown by doubling (which holds the
+          // old and the new copy at once): room for its hex text twice over,
+          // masks included. Room not written to takes no memory.
+          line_.reserve(2 * s_.hex.size() + 64);
+        }
+      }
       append_integer_hex(line_, static_cast<std::int16_t>(half));
       line_.append(text);
+      if (streaming_ && line_.size() >= kStreamPiece) put_piece();
       written = true;
     }
   }
@@ -100,7 +130,19 @@ bool LogWriter::write_packet(std::string_view text) {
   return written;
 }
 
+void LogWriter::put_piece() {
+  drained_ += line_.size();
+  if (out_ && !failed_) failed_ = !out_->write(line_.data(), line_.size());
+  line_.clear();
+}
+
 void LogWriter::flush_line() {
+  if (streaming_) {
+    line_.append("\r\n");
+    put_piece();
+    streaming_ = false;
+    return;
+  }
   if (line_.empty()) return;
   if (line_.size() >= kWriteChunk) {  // a huge line goes out as it is, not copied once more
     drain();

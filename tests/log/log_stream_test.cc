@@ -323,3 +323,33 @@ TEST(LogReaderTest, LongLinesByEveryLineEnd) {
 
 }  // namespace
 }  // namespace torv
+
+namespace torv {
+namespace {
+
+// A line of many MiB goes out under the prefix of the line that ends its
+// last packet, whether that is its own (written as it goes) or a later one.
+TEST(LogWriterTest, LongLinesUnderTheRightPrefix) {
+  std::string packets;
+  while (packets.size() < (3u << 20)) packets += "0004ABCD1234";
+  const struct {
+    const char* name;
+    std::string log;
+    std::string saved;
+  } rows[] = {
+      {"ends in its line", "a b:1 c " + packets + "\r\nd e:2 f 0002EEEE\r\n",
+       "a b:1 c " + packets + "\r\nd e:2 f 0002EEEE\r\n"},
+      {"last packet ends in the next line", "a b:1 c " + packets + "0004AB\r\nd e:2 f CD1234\r\n",
+       "d e:2 f " + packets + "0004ABCD1234\r\n"},
+      {"a length with the top bit set ends it", "a b:1 c " + packets + "80000002AAAA\r\nd e:2 f 0002EEEE\r\n",
+       "a b:1 c " + packets + "\r\nd e:2 f 0002EEEE\r\n"},
+      {"lower-case digits", "a b:1 c " + packets + "0002abcd\r\n", "a b:1 c " + packets + "0002abcd\r\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_TRUE(round_trip(r.log) == r.saved);
+  }
+}
+
+}  // namespace
+}  // namespace torv
