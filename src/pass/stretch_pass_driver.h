@@ -168,6 +168,11 @@ class Pass {
     return next >= size_ ? UINT64_MAX : next;
   }
   void work();
+  // Regions that may be read now and are not yet taken by a worker; under m_.
+  std::uint64_t free_jobs() const {
+    const std::uint64_t end = std::min(regions_, taken_ + window_);
+    return end > next_job_ ? end - next_job_ : 0;
+  }
   std::optional<S> with_state(S s, std::uint64_t at, const State& state);
   Slot take(std::uint64_t j);
   S spare() {
@@ -201,6 +206,7 @@ class Pass {
   std::uint64_t next_job_ = 0;
   std::uint64_t taken_ = 0;  // regions below this are consumed
   bool quit_ = false;
+  std::size_t idle_ = 0;  // workers waiting for a region
   State guess_;
   std::vector<S> spares_;
   std::vector<std::thread> workers_;
@@ -214,9 +220,14 @@ void Pass<Work>::work() {
     Slot slot;
     {
       std::unique_lock<std::mutex> lock(m_);
-      wake_workers_.wait(lock, [&] { return quit_ || (next_job_ < regions_ && next_job_ < taken_ + window_); });
+      ++idle_;
+      wake_workers_.wait(lock, [&] { return quit_ || free_jobs() > 0; });
+      --idle_;
       if (quit_) return;
       j = next_job_++;
+      // Workers wake each other, so that the calling thread wakes one in
+      // a few regions only (see take()).
+      if (idle_ > 0 && free_jobs() > 0) wake_workers_.notify_one();
       try {
         guess = guess_;
       } catch (const std::bad_alloc&) {
@@ -248,15 +259,21 @@ void Pass<Work>::work() {
 template <class Work>
 typename Pass<Work>::Slot Pass<Work>::take(std::uint64_t j) {
   Slot slot;
+  bool wake = false;
   {
     std::unique_lock<std::mutex> lock(m_);
     Slot& s = slots_[j % window_];
+    // No worker may have the region yet while they all wait for a batch.
+    if (!s.done && idle_ > 0 && next_job_ <= j) wake_workers_.notify_one();
     wake_stitcher_.wait(lock, [&] { return s.done; });
     slot = std::move(s);
     s.done = false;  // the rest was moved out
     taken_ = j + 1;
+    // Waking a thread costs the waker dearly on some systems: workers that
+    // are ahead are woken once a few regions are free, not for each.
+    wake = idle_ > 0 && free_jobs() >= std::max<std::uint64_t>(1, (window_ + 2) / 4);
   }
-  wake_workers_.notify_one();  // one more region may be read
+  if (wake) wake_workers_.notify_one();
   return slot;
 }
 

@@ -11,6 +11,9 @@ namespace {
 // holds little memory while the encoding keeps up.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kQueuedPages = 32;
+// Pages queued before the encoding thread is woken: a wake-up per page costs
+// the render's thread a system call each.
+constexpr std::size_t kWakeAt = 8;
 }  // namespace
 
 EncodedPages::EncodedPages(std::size_t memory_bytes) : memory_bytes_(memory_bytes) {
@@ -25,9 +28,13 @@ EncodedPages::~EncodedPages() { finish(); }
 void EncodedPages::take(std::u16string&& page) {
   if (!worker_.joinable()) return encode(page);
   std::unique_lock<std::mutex> lock(m_);
-  room_.wait(lock, [&] { return queue_.size() < kQueuedPages; });
+  if (queue_.size() >= kQueuedPages) {
+    full_ = true;
+    room_.wait(lock, [&] { return queue_.size() < kQueuedPages; });
+    full_ = false;
+  }
   queue_.push_back(std::move(page));
-  wake_.notify_one();
+  if (queue_.size() == kWakeAt) wake_.notify_one();
 }
 
 void EncodedPages::finish() {
@@ -43,15 +50,18 @@ void EncodedPages::finish() {
 }
 
 void EncodedPages::run() {
+  std::deque<std::u16string> pages;
   std::unique_lock<std::mutex> lock(m_);
   for (;;) {
-    wake_.wait(lock, [&] { return !queue_.empty() || closing_; });
+    wake_.wait(lock, [&] { return queue_.size() >= kWakeAt || closing_; });
     if (queue_.empty()) return;
-    std::u16string page = std::move(queue_.front());
-    queue_.pop_front();
-    room_.notify_one();
+    // All that is queued at once: the render's thread then meets the lock
+    // free and wakes nobody.
+    std::swap(pages, queue_);
+    if (full_) room_.notify_one();
     lock.unlock();
-    encode(page);
+    for (std::u16string& page : pages) encode(page);
+    pages.clear();
     lock.lock();
   }
 }

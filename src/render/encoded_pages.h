@@ -62,7 +62,7 @@ class EncodedPages final : public PageSink {
   std::condition_variable wake_;  // a page is queued, or the end
   std::condition_variable room_;  // a page is taken off the queue
   std::deque<std::u16string> queue_;
-  bool busy_ = false;
+  bool full_ = false;  // take() waits for room
   bool closing_ = false;
   std::thread worker_;  // not joinable when no thread could be had: pages are encoded in take()
 };
