@@ -4,9 +4,11 @@
 
 namespace torv {
 
-// Fibonacci hashing spreads the clustered ids a game hands out.
+// Fibonacci hashing spreads the clustered ids a game hands out, in blocks of
+// 8: ids handed out one after another share a cache line of the index.
 std::size_t Directory::home(std::int32_t id) {
-  return static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> 32);
+  const auto u = static_cast<std::uint32_t>(id);
+  return (static_cast<std::size_t>(((u >> 3) * 0x9E3779B97F4A7C15ull) >> 32) << 3) | (u & 7);
 }
 
 std::size_t Directory::index_of(std::int32_t id) const {
