@@ -70,12 +70,13 @@ class Renderer {
   }
 
   // Before every packet read, shown or not.
-  void page_check() {
-    if (st_.pages.page.back().size() * 2 >= kPageLimitBytes) {
-      st_.pages.page.push_back(head_);
-      st_.pages.page.back().reserve(kPageLimitBytes / 2 + kPageSlack);
-      ++st_.pages.count;
-    }
+  // True when it began a page.
+  bool page_check() {
+    if (st_.pages.page.back().size() * 2 < kPageLimitBytes) return false;
+    st_.pages.page.push_back(head_);
+    st_.pages.page.back().reserve(kPageLimitBytes / 2 + kPageSlack);
+    ++st_.pages.count;
+    return true;
   }
 
   void show_records(const RenderRecords& records) {
@@ -92,10 +93,12 @@ class Renderer {
           fetch_ahead();
           directory_learn(rec_.packet, rec_.ids, rec_.names, st_);
           continue;
-        case RecordKind::skipped: page_check(); continue;
-        case RecordKind::kept:
-          page_check();
-          ++kept_;
+        case RecordKind::quiet:
+          // Without text between them, a check that begins no page is the
+          // last that would.
+          for (std::uint32_t n = rec_.packets; n > 0 && page_check(); --n) {
+          }
+          kept_ += rec_.kept;
           continue;
         case RecordKind::fragment:
           page_check();

@@ -18,10 +18,7 @@ void RecordWriter::packet(std::int16_t port, std::string_view pa) {
 
 void RecordWriter::fragment(std::size_t text_before, const std::vector<ChatHole>& holes) {
   const std::size_t units = r_.text.size() - text_before;
-  if (units == 0 && holes.empty()) {
-    r_.bytes.push_back(static_cast<char>(RecordKind::kept));
-    return;
-  }
+  if (units == 0 && holes.empty()) return kept();
   r_.bytes.push_back(static_cast<char>(RecordKind::fragment));
   put<std::uint32_t>(static_cast<std::uint32_t>(units));
   put<std::uint32_t>(static_cast<std::uint32_t>(holes.size()));
@@ -45,6 +42,22 @@ void RecordWriter::lesson(std::int16_t packet, const std::vector<std::int32_t>& 
     put<std::uint32_t>(static_cast<std::uint32_t>(n.size()));
     r_.text += n;
   }
+}
+
+void RecordWriter::quiet(std::uint32_t kept) {
+  constexpr std::size_t kBytes = 1 + 2 * sizeof(std::uint32_t);
+  if (r_.quiet_at == RenderRecords::kNoQuiet || r_.quiet_at + kBytes != r_.bytes.size()) {
+    r_.quiet_at = r_.bytes.size();
+    r_.bytes.push_back(static_cast<char>(RecordKind::quiet));
+    put<std::uint32_t>(0);
+    put<std::uint32_t>(0);
+  }
+  char* at = r_.bytes.data() + r_.quiet_at + 1;
+  std::uint32_t counts[2];
+  std::memcpy(counts, at, sizeof counts);
+  counts[0] += kept;
+  counts[1] += 1;
+  std::memcpy(at, counts, sizeof counts);
 }
 
 bool RecordReader::next(Record& rec) {
@@ -96,8 +109,10 @@ bool RecordReader::next(Record& rec) {
       }
       return true;
     }
-    case RecordKind::kept:
-    case RecordKind::skipped: return true;
+    case RecordKind::quiet:
+      rec.kept = take<std::uint32_t>();
+      rec.packets = take<std::uint32_t>();
+      return true;
   }
   return false;
 }

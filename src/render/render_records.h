@@ -32,19 +32,28 @@ struct RenderRecords {
   // The character ids the records will look up in the directory, in order:
   // a hint, so that the page thread can fetch them ahead of their use.
   std::vector<std::int32_t> touches;
+  // Where the last record is a quiet one that more packets may join; a mark
+  // ends it, so that the part behind the mark counts its own.
+  static constexpr std::size_t kNoQuiet = static_cast<std::size_t>(-1);
+  mutable std::size_t quiet_at = kNoQuiet;
 
   struct Mark {
     std::size_t bytes = 0;
     std::size_t units = 0;
     std::size_t touches = 0;
   };
-  Mark mark() const { return {bytes.size(), text.size(), touches.size()}; }
+  Mark mark() const {
+    quiet_at = kNoQuiet;
+    return {bytes.size(), text.size(), touches.size()};
+  }
   void append_tail(const RenderRecords& from, const Mark& m) {
     bytes.append(from.bytes, m.bytes);
     text.append(from.text, m.units);
     touches.insert(touches.end(), from.touches.begin() + static_cast<std::ptrdiff_t>(m.touches), from.touches.end());
+    quiet_at = kNoQuiet;
   }
   void clear() {
+    quiet_at = kNoQuiet;
     bytes.clear();
     text.clear();
     touches.clear();
@@ -60,8 +69,7 @@ enum class RecordKind : char {
   packet = 'P',         // a packet to show, as its text
   fragment = 'F',       // a packet's lines, built already, with holes
   lesson = 'L',         // what the directory learns from the packet whose record follows
-  kept = 'K',           // a packet shown that adds no text
-  skipped = 'S',        // a packet read and not shown
+  quiet = 'Q',          // packets in a row that add no text: some shown, the others not
 };
 
 class RecordWriter {
@@ -73,10 +81,12 @@ class RecordWriter {
   // The packet's lines are the text appended to r.text since `text_before`.
   void fragment(std::size_t text_before, const std::vector<ChatHole>& holes);
   void lesson(std::int16_t packet, const std::vector<std::int32_t>& ids, const std::vector<std::u16string>& names);
-  void kept() { r_.bytes.push_back(static_cast<char>(RecordKind::kept)); }
-  void skipped() { r_.bytes.push_back(static_cast<char>(RecordKind::skipped)); }
+  // A packet shown that adds no text, and one read and not shown.
+  void kept() { quiet(1); }
+  void skipped() { quiet(0); }
 
  private:
+  void quiet(std::uint32_t kept);
   template <class T>
   void put(T v) {
     r_.bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
@@ -91,6 +101,8 @@ struct Record {
   std::string_view pa;       // packet
   std::u16string_view text;  // fragment: the lines' text
   std::vector<ChatHole> holes;  // fragment
+  std::uint32_t kept = 0;                 // quiet: packets shown
+  std::uint32_t packets = 0;              // quiet: all of them
   std::int16_t packet = 0;                // lesson
   std::vector<std::int32_t> ids;          // lesson
   std::vector<std::u16string_view> names;  // lesson
