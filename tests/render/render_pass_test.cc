@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "log/log_source.h"
 #include "log/packet_ids.h"
 #include "log_generator.h"
 #include "render/pager.h"
@@ -60,6 +61,24 @@ TEST(RenderPassTest, PageLimitIsTestedBeforeEveryPacket) {
   EXPECT_EQ(previous_caption(st.pages), u"前ページ ( 2/ 2)");
   EXPECT_TRUE(previous_enabled(st.pages));
   EXPECT_FALSE(next_enabled(st.pages));
+}
+
+TEST(RenderPassTest, AHeaderPastTheLimitGivesEveryPacketReadAPage) {
+  // Packets that add no text run together on their way to the page thread;
+  // each of them still begins a page here.
+  std::string log;
+  int packets = 0;
+  for (int i = 0; i < 400; ++i, ++packets) {
+    log += i % 5 == 0 ? shout_line("m") : "t s:1 x " + PacketBuilder(9999).dword(i).framed() + "\r\n";
+  }
+  const MemorySource in(log);
+  const std::u16string header(15000, u'h');
+  RenderState one, many;
+  ASSERT_TRUE(render_log(in, header, View::chat, {}, one, {}, LogReader::kDefaultMaxLineBytes, {1, 4096}).ok);
+  ASSERT_TRUE(render_log(in, header, View::chat, {}, many, {}, LogReader::kDefaultMaxLineBytes, {3, 4096}).ok);
+  EXPECT_EQ(one.pages.count, packets + 1);
+  EXPECT_EQ(many.pages.count, one.pages.count);
+  EXPECT_TRUE(many.pages.page == one.pages.page);
 }
 
 TEST(RenderPassTest, NoLimitOnPages) {
