@@ -46,6 +46,11 @@ void LogReader::reset() {
   start_ = read_at_ = 0;
   stop_ = UINT64_MAX;
   has_pending_ = false;
+  s_.line_open = s_.open_line_ends_whole = false;
+  line_left_ = skip_ = 0;
+  line_end_bytes_ = 0;
+  opened_ = false;
+  refused_at_ = UINT64_MAX;
 }
 
 void LogReader::open_input(const LogSource& source) {
@@ -156,6 +161,16 @@ std::size_t LogReader::grown_size() const {
 
 bool LogReader::raw_line(std::string_view& line) {
   if (at_stop()) return false;
+  while (skip_ > 0) {  // the line end of a long line, or the rest of one passed over
+    if (beg_ < end_) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(skip_, end_ - beg_));
+      beg_ += n;
+      skip_ -= n;
+    } else {
+      read_at_ += skip_;
+      skip_ = 0;
+    }
+  }
   bool skipping = false;
   std::size_t scan = 0;  // bytes after beg_ known to hold no line end
   for (;;) {
@@ -217,6 +232,7 @@ bool LogReader::raw_line(std::string_view& line) {
       scan = 0;
     } else {
       scan = end_ - beg_;
+      if (beg_ == 0 && end_ == buf_.size() && ends_ != Ends::unknown && open_long_line(line)) return true;
     }
     if (!fill()) {
       if (skipping) {
@@ -243,6 +259,7 @@ bool LogReader::raw_line(std::string_view& line) {
 }
 
 bool LogReader::fetch(Line& out) {
+  if (line_left_ > 0) return next_piece(out);
   std::string_view line;
   while (raw_line(line)) {
     // The three fields are short: sixteen bytes at a time where the
@@ -294,15 +311,23 @@ bool LogReader::fetch(Line& out) {
     out.prefix = line.substr(0, p3 + 1);
     out.hex = line.substr(p3 + 1);
     out.number = raw_number_;
+    out.piece = false;
+    out.continues = opened_;
+    out.ends_whole = long_line_whole_;
+    opened_ = false;
     return true;
   }
   return false;
 }
 
 void LogReader::apply(const Line& line) {
-  s_.line_prefix.assign(line.prefix);
-  s_.server_port = line.port;
-  s_.line_number = line.number;
+  if (!line.piece) {
+    s_.line_prefix.assign(line.prefix);
+    s_.server_port = line.port;
+    s_.line_number = line.number;
+    s_.open_line_ends_whole = line.ends_whole;
+  }
+  s_.line_open = line.continues;
   if (s_.hex.empty()) {
     s_.carry.clear();
     s_.hex = line.hex;  // the common case: no copy until a packet crosses a line end
@@ -340,7 +365,7 @@ bool LogReader::read_log_line() {
 std::size_t LogReader::pass_line(const IdSet& ids) {
   if (!s_.hex_empty()) return 0;
   if (!has_pending_) has_pending_ = fetch(pending_);
-  if (!has_pending_) return 0;
+  if (!has_pending_ || pending_.continues) return 0;
   const std::string_view hex = pending_.hex;
   const char* p = hex.data();
   const std::size_t n = hex.size();
@@ -389,6 +414,7 @@ bool LogReader::next_packet_view(std::string_view& pa) {
                                                  " has the top bit set; rest of the line's packets dropped",
                                              0, digits));
       s_.drop_hex();
+      close_long_line();
       return false;
     }
     need = 4 + 2 * static_cast<std::size_t>(length);
@@ -403,6 +429,7 @@ bool LogReader::next_packet_view(std::string_view& pa) {
     s_.record(s_.line_number, make_problem(ProblemKind::ends_inside_packet,
                                           "log ends inside a packet; its unfinished rest is dropped"));
     s_.drop_hex();
+    close_long_line();
     pa = "0000";
     return true;
   }

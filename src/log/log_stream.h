@@ -56,6 +56,10 @@ struct LogStreamState {
   // lines.
   std::string_view hex;
   std::string carry;
+  // The last line read is a long one handed out in pieces, and more of its
+  // hex text is still to come; then whether its packets end within it.
+  bool line_open = false;
+  bool open_line_ends_whole = false;
   std::int16_t server_port = 0;
   std::uint64_t line_number = 0;  // of the last line read
   ProblemLog problems;
@@ -64,7 +68,8 @@ struct LogStreamState {
   // into the reader's buffer, valid until the next read.
   std::string_view line_hex;
 
-  bool hex_empty() const { return hex.empty(); }
+  // At a line end: nothing left of the line's hex text.
+  bool hex_empty() const { return hex.empty() && !line_open; }
   void drop_hex() {
     hex = {};
     carry.clear();
@@ -150,11 +155,20 @@ class LogReader {
     std::string_view hex;
     std::int16_t port = 0;
     std::uint64_t number = 0;
+    bool piece = false;      // a further piece of a long line: hex only
+    bool continues = false;  // more pieces of the line follow
+    bool ends_whole = false; // of a long line's first piece: see LogStreamState
   };
 
   bool raw_line(std::string_view& line);
+  // A line longer than the buffer is handed out in pieces of the buffer's
+  // size, so that it is never held whole (long_line.cc).
+  bool open_long_line(std::string_view& line);
+  bool next_piece(Line& piece);
+  // Passes over the rest of the open long line.
+  void close_long_line();
   std::size_t grown_size() const;
-  bool at_stop() const { return s_.hex.empty() && position() >= stop_; }
+  bool at_stop() const { return s_.hex_empty() && position() >= stop_; }
   void reset();
   bool fill();
   bool fetch(Line& line);
@@ -199,6 +213,15 @@ class LogReader {
   std::uint64_t stop_ = UINT64_MAX;
   bool has_pending_ = false;
   Line pending_;
+  // The open long line: its bytes from buf_[beg_] not handed out yet, the
+  // size of its line end, and whether its packets end within it.
+  std::uint64_t line_left_ = 0;
+  std::size_t line_end_bytes_ = 0;
+  bool long_line_whole_ = false;
+  bool opened_ = false;  // raw_line just opened one
+  std::uint64_t refused_at_ = UINT64_MAX;  // start of a line found too long for it
+  // Bytes from buf_[beg_] on, counted as consumed already, to pass over.
+  std::uint64_t skip_ = 0;
   char last_field2_[32];
   std::size_t last_field2_size_ = SIZE_MAX;
   std::int16_t last_port_ = 0;

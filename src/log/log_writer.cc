@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "log/hex.h"
+#include "log/packet_framing.h"
 
 namespace torv {
 namespace {
@@ -13,21 +14,6 @@ constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 // Pieces of a streamed line: below kWriteChunk, so that an output in memory
 // grows by doubling rather than by each piece.
 constexpr std::size_t kStreamPiece = std::size_t{512} << 10;
-
-// True when the reader cuts hex into whole packets, or drops its rest at a
-// length with the top bit set, without reading another line: the line being
-// written then ends under the prefix the reader holds now.
-bool ends_in_this_line(std::string_view hex) {
-  while (!hex.empty()) {
-    if (hex.size() < 4) return false;
-    const std::int16_t length = hex_to_integer(hex);
-    if (length < 0) return true;
-    const std::size_t need = 4 + 2 * static_cast<std::size_t>(length);
-    if (hex.size() < need) return false;
-    hex.remove_prefix(need);
-  }
-  return true;
-}
 
 std::string id_text(std::string_view packet) {
   return std::to_string(hex_to_integer(packet.substr(0, 4)));
@@ -106,8 +92,16 @@ bool LogWriter::write_packet(std::string_view text) {
     if (half > kMaxPacketBytes) {
       s_.record(s_.line_number, too_long_problem(text));
     } else {
-      if (line_.empty() && !streaming_ && s_.hex.size() >= kWriteChunk) {
-        if (ends_in_this_line(s_.hex)) {
+      if (line_.empty() && !streaming_ && (s_.line_open || s_.hex.size() >= kWriteChunk)) {
+        // Ends this line under the prefix the reader holds now, without
+        // reading another line?
+        bool ends_here = s_.open_line_ends_whole;
+        if (!s_.line_open) {
+          FramingWalk rest;
+          rest.feed(s_.hex);
+          ends_here = rest.at_end_of_packet();
+        }
+        if (ends_here) {
           // A huge line whose prefix is known: it goes out as it is written.
           drain();
           drained_ += s_.line_prefix.size();

@@ -1,0 +1,113 @@
+// Lines longer than the read buffer, handed out in pieces.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "log/log_stream.h"
+#include "log/packet_framing.h"
+
+namespace torv {
+namespace {
+
+constexpr std::size_t kScanChunk = std::size_t{1} << 20;
+
+}  // namespace
+
+// The buffer is full with the start of a line: its end is found ahead, and
+// the buffer's bytes go out as the line's first piece. Declines (and the line
+// is read whole, or passed over) where the line is over the limit or its
+// three fields do not lie in the first piece.
+bool LogReader::open_long_line(std::string_view& line) {
+  const std::size_t held = end_ - beg_;
+  const std::uint64_t start = read_at_ - held;
+  if (held == 0 || start == refused_at_ || held > max_line_bytes) return false;
+  refused_at_ = start;
+  const char* text = buf_.data() + beg_;
+  std::size_t hex_at = 0;
+  for (int spaces = 0; spaces < 3; ++spaces) {
+    const void* blank = std::memchr(text + hex_at, ' ', held - hex_at);
+    if (!blank) return false;
+    hex_at = static_cast<std::size_t>(static_cast<const char*>(blank) - text) + 1;
+  }
+  if (hex_at >= held) return false;
+  // Whether its packets end within it decides the prefix its output goes
+  // out under; the walk begins with a packet left open by the lines before.
+  FramingWalk walk;
+  walk.feed(s_.hex);
+  walk.feed(std::string_view(text + hex_at, held - hex_at));
+  const std::uint64_t room = max_line_bytes - held;
+  std::vector<char> chunk(kScanChunk);
+  std::uint64_t rest = 0;  // bytes of the line behind the buffer
+  std::size_t end_bytes = 0;
+  for (std::uint64_t at = read_at_;;) {
+    std::size_t n = 0;
+    if (!src_->read_at(at, chunk.data(), chunk.size(), n, nullptr)) return false;
+    if (n == 0) {  // the log ends inside the line
+      rest = at - read_at_;
+      break;
+    }
+    const char* c = chunk.data();
+    const char* hit = static_cast<const char*>(std::memchr(c, line_end_byte(ends_), n));
+    const std::size_t in = hit ? static_cast<std::size_t>(hit - c) : n;
+    if (at - read_at_ + in > room) return false;
+    walk.feed(std::string_view(c, in));
+    if (hit) {
+      rest = at - read_at_ + in;
+      end_bytes = 1;
+      if (*hit == '\r') {
+        char next = 0;
+        std::size_t got = 0;
+        if (in + 1 < n) next = c[in + 1];
+        else if (!src_->read_at(at + n, &next, 1, got, nullptr) || got == 0) next = 0;
+        if (next == '\n') end_bytes = 2;
+      }
+      break;
+    }
+    at += n;
+  }
+  line = std::string_view(text, held);
+  ++raw_number_;
+  consumed_ += held;
+  beg_ = end_;
+  line_left_ = rest;
+  line_end_bytes_ = end_bytes;
+  long_line_whole_ = walk.at_end_of_packet();
+  opened_ = rest > 0;
+  if (rest == 0) {
+    consumed_ += end_bytes;
+    skip_ += end_bytes;
+  }
+  return true;
+}
+
+bool LogReader::next_piece(Line& out) {
+  if (beg_ == end_ && !fill()) {
+    // The log failed or shrank inside the line: what came is all of it.
+    line_left_ = 0;
+    s_.line_open = false;
+    return false;
+  }
+  const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(line_left_, end_ - beg_));
+  out.prefix = {};
+  out.hex = std::string_view(buf_.data() + beg_, k);
+  out.piece = true;
+  beg_ += k;
+  consumed_ += k;
+  line_left_ -= k;
+  out.continues = line_left_ > 0;
+  if (!out.continues) {
+    consumed_ += line_end_bytes_;
+    skip_ += line_end_bytes_;
+  }
+  return true;
+}
+
+void LogReader::close_long_line() {
+  if (!s_.line_open) return;
+  consumed_ += line_left_ + line_end_bytes_;
+  skip_ += line_left_ + line_end_bytes_;
+  line_left_ = 0;
+  s_.line_open = false;
+}
+
+}  // namespace torv
