@@ -344,6 +344,12 @@ TEST(LogWriterTest, LongLinesUnderTheRightPrefix) {
       {"a length with the top bit set ends it", "a b:1 c " + packets + "80000002AAAA\r\nd e:2 f 0002EEEE\r\n",
        "a b:1 c " + packets + "\r\nd e:2 f 0002EEEE\r\n"},
       {"lower-case digits", "a b:1 c " + packets + "0002abcd\r\n", "a b:1 c " + packets + "0002abcd\r\n"},
+      {"dropped at its start, the rest passed over", "a b:1 c 8000" + packets + "\r\nd e:2 f 0002EEEE\r\n",
+       "d e:2 f 0002EEEE\r\n"},
+      {"a packet from the line before", "a b:1 c 0004AB\r\nd e:2 f CD1234" + packets + "\r\n",
+       "d e:2 f 0004ABCD1234" + packets + "\r\n"},
+      {"fields longer than the buffer", std::string(3u << 20, 'x') + " b:1 c 0002EEEE\r\nd e:2 f 0002EEEE\r\n",
+       std::string(3u << 20, 'x') + " b:1 c 0002EEEE\r\nd e:2 f 0002EEEE\r\n"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
