@@ -305,7 +305,7 @@ class LogWriter {
   std::string error() const;
   // Whole lines are collected up to this many bytes before they are written.
   std::size_t block_bytes = std::size_t{1} << 20;
-  // Bytes of whole lines written so far.
+  // Bytes written so far: of whole lines where no packet is pending.
   std::uint64_t bytes_out() const { return drained_ + block_.size(); }
 
  private:
@@ -313,13 +313,19 @@ class LogWriter {
 
   LogStreamState& s_;
   OutputFile* out_ = nullptr;
+  void begin_line();
   void put_piece();
+  static constexpr std::size_t kNoLine = SIZE_MAX;
 
   std::string line_;   // output buffer of the current line
   // The current line's prefix is out already and line_ goes out in pieces:
   // a huge line is not held whole.
   bool streaming_ = false;
   std::string block_;  // whole lines waiting to go to the file
+  // Where the current line starts in block_ when it is written there, and
+  // the size of the prefix it was given.
+  std::size_t line_at_ = kNoLine;
+  std::size_t line_prefix_bytes_ = 0;
   std::uint64_t drained_ = 0;
   bool failed_ = false;
 };

@@ -65,6 +65,7 @@ void LogWriter::open_output(OutputFile* file) {
   out_ = file;
   line_.clear();
   streaming_ = false;
+  line_at_ = kNoLine;
   block_.clear();
   drained_ = 0;
   failed_ = false;
@@ -92,36 +93,47 @@ bool LogWriter::write_packet(std::string_view text) {
     if (half > kMaxPacketBytes) {
       s_.record(s_.line_number, too_long_problem(text));
     } else {
-      if (line_.empty() && !streaming_ && (s_.line_open || s_.hex.size() >= kWriteChunk)) {
-        // Ends this line under the prefix the reader holds now, without
-        // reading another line?
-        bool ends_here = s_.open_line_ends_whole;
-        if (!s_.line_open) {
-          FramingWalk rest;
-          rest.feed(s_.hex);
-          ends_here = rest.at_end_of_packet();
-        }
-        if (ends_here) {
-          // A huge line whose prefix is known: it goes out as it is written.
-          drain();
-          drained_ += s_.line_prefix.size();
-          if (out_ && !failed_) failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size());
-          streaming_ = true;
-        } else {
-          // Its packets are held once, not grown by doubling (which holds the
-          // old and the new copy at once): room for its hex text twice over,
-          // masks included. Room not written to takes no memory.
-          line_.reserve(2 * s_.hex.size() + 64);
-        }
-      }
-      append_integer_hex(line_, static_cast<std::int16_t>(half));
-      line_.append(text);
+      if (line_at_ == kNoLine && line_.empty() && !streaming_) begin_line();
+      std::string& body = line_at_ != kNoLine ? block_ : line_;
+      append_integer_hex(body, static_cast<std::int16_t>(half));
+      body.append(text);
       if (streaming_ && line_.size() >= kStreamPiece) put_piece();
       written = true;
     }
   }
   if (s_.hex_empty()) flush_line();
   return written;
+}
+
+void LogWriter::begin_line() {
+  if (!s_.line_open && s_.hex.size() < kWriteChunk) {
+    // An ordinary line is written straight into the block, under the prefix
+    // known now; flush_line puts the right one in if a later line completed it.
+    line_at_ = block_.size();
+    block_.append(s_.line_prefix);
+    line_prefix_bytes_ = s_.line_prefix.size();
+    return;
+  }
+  // A huge line: does it end under the prefix the reader holds now, without
+  // reading another line?
+  bool ends_here = s_.open_line_ends_whole;
+  if (!s_.line_open) {
+    FramingWalk rest;
+    rest.feed(s_.hex);
+    ends_here = rest.at_end_of_packet();
+  }
+  if (ends_here) {
+    // Then it goes out as it is written.
+    drain();
+    drained_ += s_.line_prefix.size();
+    if (out_ && !failed_) failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size());
+    streaming_ = true;
+  } else {
+    // Its packets are held once, not grown by doubling (which holds the old
+    // and the new copy at once): room for its hex text twice over, masks
+    // included. Room not written to takes no memory.
+    line_.reserve(2 * s_.hex.size() + 64);
+  }
 }
 
 void LogWriter::put_piece() {
@@ -131,6 +143,14 @@ void LogWriter::put_piece() {
 }
 
 void LogWriter::flush_line() {
+  if (line_at_ != kNoLine) {
+    const std::string_view written(block_.data() + line_at_, line_prefix_bytes_);
+    if (written != s_.line_prefix) block_.replace(line_at_, line_prefix_bytes_, s_.line_prefix);
+    block_.append("\r\n");
+    line_at_ = kNoLine;
+    if (block_.size() >= block_bytes) drain();
+    return;
+  }
   if (streaming_) {
     line_.append("\r\n");
     put_piece();
