@@ -6,6 +6,7 @@
 #include "filter/untouched_ids.h"
 #include "log/hex.h"
 #include "log/packet_ids.h"
+#include "log/text_search.h"
 #include "pass/stretch_pass.h"
 #include "render/number_text.h"
 #include "render/render_records.h"
@@ -62,6 +63,34 @@ class HoleChat final : public ChatState {
   std::uint32_t at(const std::u16string& out) const { return static_cast<std::uint32_t>(out.size() - base); }
 };
 
+// The name view's candidate lines built on another thread: whether each is
+// shown is decided where the own name is known.
+class HoleNameLines final : public NameLines {
+ public:
+  HoleNameLines(std::u16string& text, HoleChat& chat, std::vector<NameLine>& lines)
+      : lines(lines), text_(text), chat_(chat) {
+    lines.clear();
+  }
+  std::u16string* candidate(std::u16string_view match) override {
+    text_ += match;
+    chat_.base = text_.size();
+    holes_before_ = chat_.holes.size();
+    lines.push_back({static_cast<std::uint32_t>(match.size()), 0, 0});
+    return &text_;
+  }
+  void done() override {
+    lines.back().units = static_cast<std::uint32_t>(text_.size() - chat_.base);
+    lines.back().holes = static_cast<std::uint32_t>(chat_.holes.size() - holes_before_);
+  }
+  ChatState& chat() override { return chat_; }
+  std::vector<NameLine>& lines;
+
+ private:
+  std::u16string& text_;
+  HoleChat& chat_;
+  std::size_t holes_before_ = 0;
+};
+
 class Renderer {
  public:
   Renderer(View view, RenderState& st, std::u16string head)
@@ -103,8 +132,20 @@ class Renderer {
         case RecordKind::fragment:
           page_check();
           ++kept_;
-          show_fragment();
+          fill(rec_.text, rec_.holes);
           continue;
+        case RecordKind::name_lines: {
+          page_check();
+          ++kept_;
+          std::span<const ChatHole> holes(rec_.holes);
+          for (const Record::Candidate& c : rec_.candidates) {
+            const std::span<const ChatHole> own = holes.first(c.holes);
+            holes = holes.subspan(c.holes);
+            if (find_text(c.match, st_.dpname) != 0) fill(c.text, own);
+            else used_ += own.size();
+          }
+          continue;
+        }
         case RecordKind::packet:
           page_check();
           st_.cursor.pa.assign(rec_.pa);
@@ -150,14 +191,14 @@ class Renderer {
   }
 
   // Lines built on a reading thread, completed with the state's parts.
-  void show_fragment() {
+  void fill(std::u16string_view text, std::span<const ChatHole> holes) {
     std::u16string& out = st_.pages.page.back();
     std::size_t done = 0;
     auto copy_to = [&](std::size_t at) {
-      out.append(rec_.text.substr(done, at - done));
+      out.append(text.substr(done, at - done));
       done = at;
     };
-    for (const ChatHole& h : rec_.holes) {
+    for (const ChatHole& h : holes) {
       copy_to(h.at);
       if (h.own) {
         chat_.append_own_name(out);
@@ -167,7 +208,7 @@ class Renderer {
       fetch_ahead();
       chat_.append_speaker_label(out, h.speaker);
     }
-    copy_to(rec_.text.size());
+    copy_to(text.size());
   }
 
   // A page may run past the limit by the text of one packet.
@@ -198,8 +239,9 @@ void make_room(RenderRecords& out, std::size_t hex_left, bool text) {
 // Reading and filtering run on the reading threads, and so does most of the
 // views' text, with holes where it takes the pass's state, and the reading of
 // what the directory learns; the calling thread takes them in file order and
-// fills the holes. The name view's lines hang on the own name, and a choice's
-// numbers on earlier choices: those packets are shown on the calling thread.
+// fills the holes and picks the name view's lines that hold the own name. A
+// choice's numbers hang on earlier choices: those packets are shown on the
+// calling thread.
 struct RenderWork {
   using State = OwnCharacter;
   using Counters = PassReport;
@@ -209,6 +251,7 @@ struct RenderWork {
     HoleChat chat;
     PacketFields fields;
     DirectoryLesson lesson;
+    std::vector<NameLine> name_lines;
     std::vector<std::uint8_t> no_choices;  // never read: 1526 is not shown here
   };
   static constexpr bool kWritesLog = false;
@@ -263,11 +306,14 @@ struct RenderWork {
       if (view == View::privacy) directory_privacy_lines(id, sc.fields, s.out.text);
       return out.fragment(chat.base, chat.holes);
     }
-    if (view == View::name || (view == View::event && id == packet_id::kChoiceOffered)) {
-      return out.packet(r.reader.server_port(), c.pa);
-    }
+    if (view == View::event && id == packet_id::kChoiceOffered) return out.packet(r.reader.server_port(), c.pa);
     chat.holes.clear();
     chat.base = s.out.text.size();
+    if (view == View::name) {
+      HoleNameLines lines(s.out.text, chat, sc.name_lines);
+      name_section(id, c, sc.fields, lines);
+      return out.name_lines(lines.lines, chat.holes);
+    }
     switch (view) {
       case View::chat: chat_section(id, c, chat, s.out.text); break;
       case View::event: event_section(id, c, sc.fields, sc.no_choices, chat, s.out.text); break;

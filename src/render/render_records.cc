@@ -22,12 +22,29 @@ void RecordWriter::fragment(std::size_t text_before, const std::vector<ChatHole>
   r_.bytes.push_back(static_cast<char>(RecordKind::fragment));
   put<std::uint32_t>(static_cast<std::uint32_t>(units));
   put<std::uint32_t>(static_cast<std::uint32_t>(holes.size()));
+  put_holes(holes);
+}
+
+void RecordWriter::put_holes(const std::vector<ChatHole>& holes) {
   for (const ChatHole& h : holes) {
     if (!h.own) r_.touches.push_back(h.speaker);
     put<std::uint32_t>(h.at);
     r_.bytes.push_back(h.own ? 1 : 0);
     put<std::int32_t>(h.speaker);
   }
+}
+
+void RecordWriter::name_lines(const std::vector<NameLine>& lines, const std::vector<ChatHole>& holes) {
+  if (lines.empty()) return kept();
+  r_.bytes.push_back(static_cast<char>(RecordKind::name_lines));
+  put<std::uint32_t>(static_cast<std::uint32_t>(lines.size()));
+  for (const NameLine& l : lines) {
+    put<std::uint32_t>(l.match_units);
+    put<std::uint32_t>(l.units);
+    put<std::uint32_t>(l.holes);
+  }
+  put<std::uint32_t>(static_cast<std::uint32_t>(holes.size()));
+  put_holes(holes);
 }
 
 void RecordWriter::lesson(std::int16_t packet, const std::vector<std::int32_t>& ids,
@@ -60,6 +77,18 @@ void RecordWriter::quiet(std::uint32_t kept) {
   std::memcpy(at, counts, sizeof counts);
 }
 
+void RecordReader::take_holes(Record& rec) {
+  const auto holes = take<std::uint32_t>();
+  rec.holes.clear();
+  for (std::uint32_t i = 0; i < holes; ++i) {
+    ChatHole h;
+    h.at = take<std::uint32_t>();
+    h.own = *p_++ != 0;
+    h.speaker = take<std::int32_t>();
+    rec.holes.push_back(h);
+  }
+}
+
 bool RecordReader::next(Record& rec) {
   if (p_ >= end_) return false;
   rec.kind = static_cast<RecordKind>(*p_++);
@@ -81,17 +110,23 @@ bool RecordReader::next(Record& rec) {
     }
     case RecordKind::fragment: {
       const auto units = take<std::uint32_t>();
-      const auto holes = take<std::uint32_t>();
-      rec.holes.clear();
-      for (std::uint32_t i = 0; i < holes; ++i) {
-        ChatHole h;
-        h.at = take<std::uint32_t>();
-        h.own = *p_++ != 0;
-        h.speaker = take<std::int32_t>();
-        rec.holes.push_back(h);
-      }
+      take_holes(rec);
       rec.text = std::u16string_view(text_, units);
       text_ += units;
+      return true;
+    }
+    case RecordKind::name_lines: {
+      const auto lines = take<std::uint32_t>();
+      rec.candidates.resize(lines);
+      for (Record::Candidate& c : rec.candidates) {
+        const auto match = take<std::uint32_t>();
+        const auto units = take<std::uint32_t>();
+        c.holes = take<std::uint32_t>();
+        c.match = std::u16string_view(text_, match);
+        c.text = std::u16string_view(text_ + match, units);
+        text_ += match + std::size_t{units};
+      }
+      take_holes(rec);
       return true;
     }
     case RecordKind::lesson: {

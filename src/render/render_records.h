@@ -70,6 +70,15 @@ enum class RecordKind : char {
   fragment = 'F',       // a packet's lines, built already, with holes
   lesson = 'L',         // what the directory learns from the packet whose record follows
   quiet = 'Q',          // packets in a row that add no text: some shown, the others not
+  name_lines = 'N',     // a packet's candidate lines of the name view, with holes
+};
+
+// A candidate line of the name view: shown where its match text holds the
+// own name. Units of text and holes are taken in order.
+struct NameLine {
+  std::uint32_t match_units = 0;
+  std::uint32_t units = 0;
+  std::uint32_t holes = 0;
 };
 
 class RecordWriter {
@@ -80,6 +89,8 @@ class RecordWriter {
   void packet(std::int16_t port, std::string_view pa);
   // The packet's lines are the text appended to r.text since `text_before`.
   void fragment(std::size_t text_before, const std::vector<ChatHole>& holes);
+  // The lines' match texts and texts are in r.text, in order; their holes in order.
+  void name_lines(const std::vector<NameLine>& lines, const std::vector<ChatHole>& holes);
   void lesson(std::int16_t packet, const std::vector<std::int32_t>& ids, const std::vector<std::u16string>& names);
   // A packet shown that adds no text, and one read and not shown.
   void kept() { quiet(1); }
@@ -87,6 +98,7 @@ class RecordWriter {
 
  private:
   void quiet(std::uint32_t kept);
+  void put_holes(const std::vector<ChatHole>& holes);
   template <class T>
   void put(T v) {
     r_.bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
@@ -100,7 +112,13 @@ struct Record {
   std::int16_t port = 0;     // packet
   std::string_view pa;       // packet
   std::u16string_view text;  // fragment: the lines' text
-  std::vector<ChatHole> holes;  // fragment
+  std::vector<ChatHole> holes;  // fragment, name_lines (all lines' in order)
+  struct Candidate {
+    std::u16string_view match;
+    std::u16string_view text;
+    std::uint32_t holes = 0;
+  };
+  std::vector<Candidate> candidates;  // name_lines
   std::uint32_t kept = 0;                 // quiet: packets shown
   std::uint32_t packets = 0;              // quiet: all of them
   std::int16_t packet = 0;                // lesson
@@ -117,6 +135,7 @@ class RecordReader {
   bool next(Record& rec);
 
  private:
+  void take_holes(Record& rec);
   template <class T>
   T take() {
     T v;

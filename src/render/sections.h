@@ -59,6 +59,29 @@ void event_section(std::int16_t id, FieldCursor& c, PacketFields& f, std::vector
                    ChatState& st, std::u16string& out);
 void privacy_section(std::int16_t id, FieldCursor& c, PacketFields& f, ChatState& st, std::int16_t server_port,
                      std::u16string& out);
+// The name view shows a line only where its text holds the own name, which
+// may be known only later: each candidate line asks where to go.
+struct NameLines {
+  virtual ~NameLines() = default;
+  // Where the lines shown for `text` go; nullptr when they are not shown.
+  virtual std::u16string* candidate(std::u16string_view text) = 0;
+  // The candidate's lines are written.
+  virtual void done() {}
+  virtual ChatState& chat() = 0;
+};
+// Candidates decided at once against the pass's own name.
+class PassNameLines final : public NameLines {
+ public:
+  PassNameLines(RenderState& st, std::u16string& out) : st_(st), out_(out), chat_(st) {}
+  std::u16string* candidate(std::u16string_view text) override;
+  ChatState& chat() override { return chat_; }
+
+ private:
+  RenderState& st_;
+  std::u16string& out_;
+  PassChat chat_;
+};
+void name_section(std::int16_t id, FieldCursor& c, PacketFields& f, NameLines& lines);
 void name_section(std::int16_t id, RenderState& st, std::u16string& out);
 
 inline void event_section(std::int16_t id, RenderState& st, std::u16string& out) {
