@@ -148,4 +148,80 @@ class RecordReader {
   const char16_t* text_;
 };
 
+// Inline: the page thread reads a record for every packet.
+inline void RecordReader::take_holes(Record& rec) {
+  const auto holes = take<std::uint32_t>();
+  rec.holes.clear();
+  for (std::uint32_t i = 0; i < holes; ++i) {
+    ChatHole h;
+    h.at = take<std::uint32_t>();
+    h.own = *p_++ != 0;
+    h.speaker = take<std::int32_t>();
+    rec.holes.push_back(h);
+  }
+}
+
+inline bool RecordReader::next(Record& rec) {
+  if (p_ >= end_) return false;
+  rec.kind = static_cast<RecordKind>(*p_++);
+  switch (rec.kind) {
+    case RecordKind::own_character: {
+      rec.own.myid = take<std::int32_t>();
+      const auto units = take<std::uint32_t>();
+      rec.own.myname.resize(units);
+      std::memcpy(rec.own.myname.data(), p_, 2 * std::size_t{units});
+      p_ += 2 * std::size_t{units};
+      return true;
+    }
+    case RecordKind::packet: {
+      rec.port = take<std::int16_t>();
+      const auto size = take<std::uint32_t>();
+      rec.pa = std::string_view(p_, size);
+      p_ += size;
+      return true;
+    }
+    case RecordKind::fragment: {
+      const auto units = take<std::uint32_t>();
+      take_holes(rec);
+      rec.text = std::u16string_view(text_, units);
+      text_ += units;
+      return true;
+    }
+    case RecordKind::name_lines: {
+      const auto lines = take<std::uint32_t>();
+      rec.candidates.resize(lines);
+      for (Record::Candidate& c : rec.candidates) {
+        const auto match = take<std::uint32_t>();
+        const auto units = take<std::uint32_t>();
+        c.holes = take<std::uint32_t>();
+        c.match = std::u16string_view(text_, match);
+        c.text = std::u16string_view(text_ + match, units);
+        text_ += match + std::size_t{units};
+      }
+      take_holes(rec);
+      return true;
+    }
+    case RecordKind::lesson: {
+      rec.packet = take<std::int16_t>();
+      const auto ids = take<std::uint32_t>();
+      rec.ids.resize(ids);
+      if (ids) std::memcpy(rec.ids.data(), p_, ids * sizeof(std::int32_t));
+      p_ += ids * sizeof(std::int32_t);
+      const auto names = take<std::uint32_t>();
+      rec.names.clear();
+      for (std::uint32_t i = 0; i < names; ++i) {
+        const auto units = take<std::uint32_t>();
+        rec.names.emplace_back(text_, units);
+        text_ += units;
+      }
+      return true;
+    }
+    case RecordKind::quiet:
+      rec.kept = take<std::uint32_t>();
+      rec.packets = take<std::uint32_t>();
+      return true;
+  }
+  return false;
+}
+
 }  // namespace torv
