@@ -101,7 +101,7 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   // All pages are wanted: they are encoded as the render finishes them.
   std::optional<EncodedPages> encoded;
   if (page == 0) {
-    encoded.emplace();
+    encoded.emplace(default_thread_count() > 1);
     st.pages.page.sink = &*encoded;
   }
   RenderResult r;

@@ -16,7 +16,8 @@ constexpr std::size_t kQueuedPages = 32;
 constexpr std::size_t kWakeAt = 8;
 }  // namespace
 
-EncodedPages::EncodedPages(std::size_t memory_bytes) : memory_bytes_(memory_bytes) {
+EncodedPages::EncodedPages(bool own_thread, std::size_t memory_bytes) : memory_bytes_(memory_bytes) {
+  if (!own_thread) return;
   try {
     worker_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {

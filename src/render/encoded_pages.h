@@ -22,7 +22,9 @@ class EncodedPages final : public PageSink {
  public:
   static constexpr std::size_t kDefaultMemoryBytes = std::size_t{8} << 20;
 
-  explicit EncodedPages(std::size_t memory_bytes = kDefaultMemoryBytes);
+  // own_thread: encode on a thread of their own; else in take(), where one
+  // processor would only switch between the two.
+  explicit EncodedPages(bool own_thread = true, std::size_t memory_bytes = kDefaultMemoryBytes);
   ~EncodedPages() override;
   EncodedPages(const EncodedPages&) = delete;
   EncodedPages& operator=(const EncodedPages&) = delete;

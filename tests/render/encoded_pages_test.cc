@@ -20,9 +20,15 @@ TEST(EncodedPagesTest, EveryPageComesBackAsItsUtf8) {
     p += static_cast<char16_t>(0xDC00 + i);  // unpaired surrogates are text too
     pages.push_back(p);
   }
-  for (std::size_t memory : {EncodedPages::kDefaultMemoryBytes * 8, std::size_t{1} << 20, std::size_t{0}}) {
-    SCOPED_TRACE(memory);
-    EncodedPages encoded(memory);
+  struct Case {
+    bool own_thread;
+    std::size_t memory;
+  };
+  for (const Case c : {Case{true, EncodedPages::kDefaultMemoryBytes * 8}, Case{true, std::size_t{1} << 20},
+                       Case{true, 0}, Case{false, std::size_t{1} << 20}}) {
+    SCOPED_TRACE(c.memory);
+    SCOPED_TRACE(c.own_thread);
+    EncodedPages encoded(c.own_thread, c.memory);
     PageStore store;
     store.sink = &encoded;
     for (const auto& p : pages) store.push_back(p);
