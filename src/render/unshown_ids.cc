@@ -69,7 +69,24 @@ void remove_ids_read_in(View view, IdSet& ids) {
       for (std::int16_t read : {id::kEventDialogue, id::kOpenChatReceived, id::kSystemMessage03ED}) ids.remove(read);
       break;
     case View::chat:
-    case View::privacy: return remove_shown_ids(ids);
+      for (std::int16_t read : {id::kSystemMessage00BF, id::kSystemMessage03ED, id::kOpenChatSent,
+                                id::kOpenChatReceived, id::kChatRoomSent, id::kChatRoomReceived, id::kRingChatSent,
+                                id::kRingChatReceived, id::kPartyChatSent, id::kPartyChatReceived, id::kWhisperSent,
+                                id::kWhisperReceived, id::kWhisperNotFound, id::kShoutReceived, id::kJobChatSent,
+                                id::kJobChatReceived}) {
+        ids.remove(read);
+      }
+      break;
+    case View::privacy:
+      for (std::int16_t read : {id::kAccountLoginBranch, id::kAccountLoginMain, id::kLoginResult,
+                                id::kCharacterSelection, id::kOpenChatReceived, id::kSignboard, id::kSignboardAlt,
+                                id::kChoiceOffered, id::kFriendRequest, id::kFlyingGarden, id::kPartyInvitation,
+                                id::kParty, id::kRingRoster, id::kRingName, id::kBlockReceived, id::kBlockSent,
+                                id::kFlyingCastle, id::kFriendEntry, id::kMailSent, id::kMailReceived,
+                                id::kGiftReceived, id::kGolem, id::kGolemCatalogue}) {
+        ids.remove(read);
+      }
+      break;
   }
   for (std::int16_t learnt : {id::kOwnCharacter, id::kOtherCharacter, id::kMemberList, id::kCharacterRecord}) {
     ids.remove(learnt);

@@ -10,8 +10,7 @@ namespace torv {
 // Removes from ids every id that a view or the directory pre-pass reads.
 void remove_shown_ids(IdSet& ids);
 // Removes from ids every id that the view or the directory pre-pass reads:
-// fewer for the views that show few packets, whose other packets then need
-// not be handed to the page thread.
+// the view's other packets then need not be handed to the page thread.
 void remove_ids_read_in(View view, IdSet& ids);
 
 }  // namespace torv
