@@ -46,19 +46,18 @@ Outcome save_one(const std::string& log, const std::string& target, bool target_
   auto source = open_log(log, &error);
   if (!source) return failed(error);
   // As the window's save right after a render pass of the same file.
-  // myname only matters to the save while the own-name box is off, so the
-  // extra pass that finds it is skipped otherwise (the report counts the own
-  // name left, so it needs it whatever the box says). Both passes read the
-  // one source, so a stream is read from its copy twice.
+  // myname only matters to the save while the own-name box is off, so it is
+  // only looked for then (the report counts the own name left, so it needs it
+  // whatever the box says). Every pass reads the one source, so a stream is
+  // read from its copy.
   const bool reporting = options.report || options.json;
   OwnCharacter own;
-  if (settings.off(box::kOwnName) || reporting) {
-    own = own_character_after_pass(*source, &error, stretches, options.max_line);
-  }
-  if (!error.empty()) return failed(error);
   auto step = [&](std::uint64_t done, std::uint64_t total) { progress.update(part, done, total); };
-  SaveResult r =
-      save_filtered(*source, target, settings, own, create_output_file, stretches, options.max_line, step, reporting);
+  SaveResult r = settings.off(box::kOwnName) || reporting
+                     ? save_filtered_after_own_pass(*source, target, settings, own, create_output_file, stretches,
+                                                    options.max_line, step, reporting)
+                     : save_filtered(*source, target, settings, own, create_output_file, stretches, options.max_line,
+                                     step, reporting);
   o.file.ok = r.ok;
   if (!r.ok) {
     o.failed_path = r.path;

@@ -1,7 +1,11 @@
 #include "filter/filtered_save.h"
 
+#include <optional>
+
 #include "filter/target_file.h"
 #include "filter/untouched_ids.h"
+#include "log/line_ends.h"
+#include "log/line_starts.h"
 
 namespace torv {
 namespace {
@@ -59,6 +63,7 @@ struct SaveWork {
   std::uint64_t size;
   bool state_changes_output = settings.off(box::kOwnName) || count_own_name_left;
   bool written = true;
+  bool own_character_seen = false;  // a packet 511 in the text accepted
 
   void read(StretchReading<SaveWork>& r) const {
     Stretch<SaveWork>& s = r.stretch;
@@ -94,6 +99,7 @@ struct SaveWork {
   }
   OutputFile* log_file() const { return &file; }
   bool accept(const Stretch<SaveWork>& s) {
+    own_character_seen |= s.state_set;
     if (progress) progress(s.end, size);
     return written = !s.log_write_failed && file.write(s.log.data(), s.log.size());
   }
@@ -151,9 +157,14 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
   return save_filtered(*log, target, settings, own, create, stretches, max_line_bytes, progress, count_own_name_left);
 }
 
-SaveResult save_filtered(const LogSource& log, const std::string& target, const FilterSettings& settings,
-                         OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches,
-                         std::size_t max_line_bytes, const SaveProgress& progress, bool count_own_name_left) {
+namespace {
+
+// The save. With `guess`, own is a guess at what own_character_after_pass
+// finds: the pass itself ends with the true value, and where that differs
+// nothing is committed and *guess holds it.
+SaveResult save(const LogSource& log, const std::string& target, const FilterSettings& settings, OwnCharacter& own,
+                const OutputFileFactory& create, const StretchOptions& stretches, std::size_t max_line_bytes,
+                const SaveProgress& progress, bool count_own_name_left, std::optional<OwnCharacter>* guess) {
   const std::string& source = log.name();
   if (auto why = target_refusal(source, target); !why.empty()) return failed(target, why);
   std::string error;
@@ -170,6 +181,15 @@ SaveResult save_filtered(const LogSource& log, const std::string& target, const 
     const OutputFile& file = target_file->out();
     return failed(target, file.error().empty() ? "write failed" : file.error());
   }
+  if (guess) {
+    // The pass began with the own character it ends with, or with none where
+    // it met no packet 511: then it began as if after the own-character pass.
+    OwnCharacter truth = work.own_character_seen ? pass.state : OwnCharacter{};
+    if (!(truth == own)) {
+      *guess = std::move(truth);
+      return failed(target, "own character guessed wrong");
+    }
+  }
   if (!target_file->commit(error)) return failed(target, error);
   own = pass.state;
   SaveResult result;
@@ -178,6 +198,64 @@ SaveResult save_filtered(const LogSource& log, const std::string& target, const 
   result.report = pass.counters;
   result.report.lines_passed_over = pass.lines_passed_over;
   return result;
+}
+
+// A guess at the own character from the log's end: stretches from the end
+// back, each read from its first line start as if no packet were open there,
+// until one holds a packet 511. Usually the last few hundred KB are enough.
+OwnCharacter own_character_near_end(const LogSource& log, const StretchOptions& stretches,
+                                    std::size_t max_line_bytes) {
+  constexpr std::uint64_t kProbe = std::uint64_t{512} << 10;
+  const LineEnds ends = line_ends_of(log);
+  if (ends == LineEnds::unknown) return {};
+  static const FilterSettings start_values;
+  LogStreamState state;
+  LogReader reader(state);
+  reader.max_line_bytes = max_line_bytes;
+  reader.read_chunk_bytes = std::size_t{64} << 10;
+  FieldCursor cursor;
+  std::uint64_t stop = UINT64_MAX;
+  for (std::uint64_t to = log.size(); to > 0 && !stretches.stopped();) {
+    const std::uint64_t from = to > kProbe ? to - kProbe : 0;
+    if (const auto start = first_line_start(log, from, to, ends)) {
+      reader.open_range(log, *start, stop, ends);
+      OwnCharacter own;
+      bool found = false;
+      while (!reader.input_ended()) {
+        std::string_view text;
+        reader.next_packet_view(text);
+        if (!is_own_character_packet(text)) continue;
+        cursor.pa.assign(text);
+        filter(cursor, start_values, reader.server_port(), own);
+        found = true;
+      }
+      if (found) return own;
+      stop = *start;
+    }
+    to = from;
+  }
+  return {};
+}
+
+}  // namespace
+
+SaveResult save_filtered(const LogSource& log, const std::string& target, const FilterSettings& settings,
+                         OwnCharacter& own, const OutputFileFactory& create, const StretchOptions& stretches,
+                         std::size_t max_line_bytes, const SaveProgress& progress, bool count_own_name_left) {
+  return save(log, target, settings, own, create, stretches, max_line_bytes, progress, count_own_name_left, nullptr);
+}
+
+SaveResult save_filtered_after_own_pass(const LogSource& log, const std::string& target, const FilterSettings& settings,
+                                        OwnCharacter& own, const OutputFileFactory& create,
+                                        const StretchOptions& stretches, std::size_t max_line_bytes,
+                                        const SaveProgress& progress, bool count_own_name_left) {
+  own = own_character_near_end(log, stretches, max_line_bytes);
+  std::optional<OwnCharacter> truth;
+  SaveResult r =
+      save(log, target, settings, own, create, stretches, max_line_bytes, progress, count_own_name_left, &truth);
+  if (!truth) return r;
+  own = std::move(*truth);  // from the pass that found it: the save again from there
+  return save(log, target, settings, own, create, stretches, max_line_bytes, progress, count_own_name_left, nullptr);
 }
 
 OwnCharacter own_character_after_pass(const std::string& source, std::string* error,

@@ -47,6 +47,18 @@ SaveResult save_filtered(const std::string& source, const std::string& target, c
                          std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes,
                          const SaveProgress& progress = {}, bool count_own_name_left = false);
 
+// The save that the window makes right after a render pass of the file: as
+// save_filtered from the own character own_character_after_pass finds, with
+// own set to it. That pass is left out where it can be: the own character is
+// guessed from the last packet 511 near the log's end, and the save, which
+// ends with the true one, is made again from that only where they differ.
+SaveResult save_filtered_after_own_pass(const LogSource& source, const std::string& target,
+                                        const FilterSettings& settings, OwnCharacter& own,
+                                        const OutputFileFactory& create = create_output_file,
+                                        const StretchOptions& stretches = {},
+                                        std::size_t max_line_bytes = LogReader::kDefaultMaxLineBytes,
+                                        const SaveProgress& progress = {}, bool count_own_name_left = false);
+
 // What a render pass over the whole file leaves in myid and myname: the last
 // packet 511 that survives the filter, or 0 and "不明".
 OwnCharacter own_character_after_pass(const LogSource& source, std::string* error,

@@ -201,3 +201,58 @@ TEST(FilteredSaveTest, SavesAndRendersInAFolderWithAJapaneseName) {
 
 }  // namespace
 }  // namespace torv
+
+namespace torv {
+namespace {
+
+// The save that leaves out the own-character pass writes what the pass and
+// then the save write, whether its guess from the log's end holds or not.
+TEST(FilteredSaveTest, SaveAfterOwnPassAgreesWithThePassFirst) {
+  auto own_packet = [](const char* name) {
+    return framed(PacketBuilder(packet_id::kOwnCharacter).dword(1).dword(2).dword(3).byte(4).str(name).body());
+  };
+  const std::string chat = framed(PacketBuilder(packet_id::kSystemMessage03ED).str("ソラです").body());
+  const std::string filler = framed(PacketBuilder(0x1234).dword(7).str("あいうえお").body());
+  std::string many;  // lines of about a megabyte
+  for (int i = 0; i < 4000; ++i) many += line("f g h ", {filler, filler, filler});
+  std::string wide = "f g h ";  // one line of 600 KB
+  while (wide.size() < (600u << 10)) wide += filler;
+  // A packet across a line end whose rest, read from the line start, looks
+  // like a packet 511 of another name.
+  const std::string fake = own_packet("ニセ");
+  const std::string across = framed(PacketBuilder(0x1234).body() + fake);
+  const struct {
+    const char* name;
+    std::string log;
+  } rows[] = {
+      {"the last one near the end", line("a b c ", {chat}) + line("a b c ", {own_packet("ミナト")}) + many +
+                                        line("a b c ", {own_packet("ソラ")})},
+      {"none at all", line("a b c ", {chat}) + many},
+      {"only near the start", line("a b c ", {own_packet("ソラ")}) + line("a b c ", {chat}) + many},
+      {"a guess that does not hold", line("a b c ", {chat}) + line("a b c ", {own_packet("ソラ")}) + many +
+                                         wide + across.substr(0, 8) + "\r\n" + line("d e f ", {across.substr(8)})},
+      {"none, but a look-alike near the end",
+       line("a b c ", {chat}) + many + wide + across.substr(0, 8) + "\r\n" + line("d e f ", {across.substr(8)})},
+  };
+  FilterSettings s;
+  s.value[box::kOwnName] = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    write_file(dir.path("in"), r.log);
+    std::string error;
+    OwnCharacter first = own_character_after_pass(dir.path("in"), &error);
+    ASSERT_TRUE(save_filtered(dir.path("in"), dir.path("first"), s, first).ok);
+    auto source = open_log_source(dir.path("in"), &error);
+    ASSERT_TRUE(source);
+    OwnCharacter own;
+    const SaveResult saved = save_filtered_after_own_pass(*source, dir.path("out"), s, own);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_TRUE(read_file(dir.path("out")) == read_file(dir.path("first")));
+    EXPECT_EQ(own, first);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.root()), fs::directory_iterator()), 3) << "no temporary file left";
+  }
+}
+
+}  // namespace
+}  // namespace torv
