@@ -314,6 +314,7 @@ bool LogReader::fetch(Line& out) {
     out.piece = false;
     out.continues = opened_;
     out.ends_whole = long_line_whole_;
+    out.hex_bytes = long_line_hex_;
     opened_ = false;
     return true;
   }
@@ -326,6 +327,7 @@ void LogReader::apply(const Line& line) {
     s_.server_port = line.port;
     s_.line_number = line.number;
     s_.open_line_ends_whole = line.ends_whole;
+    s_.open_line_hex_bytes = line.hex_bytes;
   }
   s_.line_open = line.continues;
   if (s_.hex.empty()) {

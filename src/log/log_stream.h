@@ -60,6 +60,7 @@ struct LogStreamState {
   // hex text is still to come; then whether its packets end within it.
   bool line_open = false;
   bool open_line_ends_whole = false;
+  std::uint64_t open_line_hex_bytes = 0;  // all of its hex text
   std::int16_t server_port = 0;
   std::uint64_t line_number = 0;  // of the last line read
   ProblemLog problems;
@@ -158,6 +159,7 @@ class LogReader {
     bool piece = false;      // a further piece of a long line: hex only
     bool continues = false;  // more pieces of the line follow
     bool ends_whole = false; // of a long line's first piece: see LogStreamState
+    std::uint64_t hex_bytes = 0;  // of a long line's first piece: the whole line's hex
   };
 
   bool raw_line(std::string_view& line);
@@ -218,6 +220,7 @@ class LogReader {
   std::uint64_t line_left_ = 0;
   std::size_t line_end_bytes_ = 0;
   bool long_line_whole_ = false;
+  std::uint64_t long_line_hex_ = 0;
   bool opened_ = false;  // raw_line just opened one
   std::uint64_t refused_at_ = UINT64_MAX;  // start of a line found too long for it
   // Bytes from buf_[beg_] on, counted as consumed already, to pass over.
@@ -237,6 +240,9 @@ struct OutputFile {
   virtual std::string error() const = 0;
   // Before close: the permission bits the file is to have.
   virtual bool set_mode(unsigned) { return true; }
+  // About this many bytes are coming in pieces: an output in memory makes
+  // room for them at once instead of growing piece by piece.
+  virtual void expect(std::uint64_t) {}
   // One whole line, prefix + body + CR LF, of a size worth not copying: an
   // output in memory may take body's bytes (leaving body empty).
   virtual bool write_line(std::string_view prefix, std::string& body) {
@@ -259,6 +265,9 @@ class StringOutputFile final : public OutputFile {
   }
   bool close() override { return true; }
   std::string error() const override { return {}; }
+  void expect(std::uint64_t bytes) override {
+    if (bytes_.capacity() - bytes_.size() < bytes) bytes_.reserve(bytes_.size() + static_cast<std::size_t>(bytes));
+  }
   // A huge line takes what is already here in front of it instead of being
   // appended, so that its bytes are never held twice.
   bool write_line(std::string_view prefix, std::string& body) override {

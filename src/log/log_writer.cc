@@ -122,17 +122,20 @@ void LogWriter::begin_line() {
     rest.feed(s_.hex);
     ends_here = rest.at_end_of_packet();
   }
+  // Room for its hex text twice over, masks included; room not written to
+  // takes no memory.
+  const std::uint64_t room = 2 * (s_.line_open ? s_.open_line_hex_bytes : s_.hex.size()) + 64;
   if (ends_here) {
     // Then it goes out as it is written.
     drain();
+    if (out_) out_->expect(s_.line_prefix.size() + room);
     drained_ += s_.line_prefix.size();
     if (out_ && !failed_) failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size());
     streaming_ = true;
   } else {
     // Its packets are held once, not grown by doubling (which holds the old
-    // and the new copy at once): room for its hex text twice over, masks
-    // included. Room not written to takes no memory.
-    line_.reserve(2 * s_.hex.size() + 64);
+    // and the new copy at once).
+    line_.reserve(static_cast<std::size_t>(room));
   }
 }
 

@@ -72,6 +72,7 @@ bool LogReader::open_long_line(std::string_view& line) {
   line_left_ = rest;
   line_end_bytes_ = end_bytes;
   long_line_whole_ = walk.at_end_of_packet();
+  long_line_hex_ = held - hex_at + rest;
   opened_ = rest > 0;
   if (rest == 0) {
     consumed_ += end_bytes;
