@@ -16,10 +16,6 @@ namespace {
 
 constexpr std::size_t kReadPastStop = std::size_t{16} << 10;
 constexpr std::size_t kMinReadChunk = std::size_t{4} << 10;
-// A buffer this large grows to the length of the line it must hold, found
-// ahead, instead of doubling.
-constexpr std::size_t kGrowToFit = std::size_t{4} << 20;
-constexpr std::size_t kScanAhead = std::size_t{1} << 20;
 
 Problem line_too_long(std::size_t limit) {
   return make_problem(ProblemKind::line_too_long, "line longer than " + std::to_string(limit) + " bytes; passed over",
@@ -84,12 +80,6 @@ void LogReader::close_input() {
   }
 }
 
-void LogReader::Buffer::grow(std::size_t n, std::size_t keep) {
-  std::unique_ptr<char[]> q(new char[n]);
-  if (keep > 0) std::memcpy(q.get(), p_.get(), keep);
-  p_ = std::move(q);
-  n_ = n;
-}
 
 bool LogReader::fill() {
   if (eof_ || !src_) return false;
@@ -131,32 +121,6 @@ bool LogReader::fill() {
   read_at_ += n;
   end_ += n;
   return true;
-}
-
-// Doubling a buffer holds the old and the new one at once, three times what
-// the line needs at the last step. Where the line is long, the source is
-// searched ahead for its end, and the buffer grows once to hold it.
-std::size_t LogReader::grown_size() const {
-  const std::size_t doubled = buf_.size() * 2;
-  const std::size_t held = end_ - beg_;
-  if (buf_.size() < kGrowToFit || held > max_line_bytes) return doubled;
-  const std::uint64_t look = max_line_bytes - held + 2;  // beyond that the line is passed over anyway
-  std::vector<char> chunk(kScanAhead);
-  for (std::uint64_t at = read_at_; at - read_at_ < look;) {
-    std::size_t n = 0;
-    if (!src_->read_at(at, chunk.data(), chunk.size(), n, nullptr) || n == 0) {
-      return static_cast<std::size_t>(end_ + (at - read_at_) + kMinReadChunk);  // the end of the log
-    }
-    const char* c = chunk.data();
-    const char* hit = ends_ == Ends::unknown ? std::find_if(c, c + n, [](char b) { return b == '\r' || b == '\n'; })
-                                             : static_cast<const char*>(std::memchr(c, line_end_byte(ends_), n));
-    if (hit && hit != c + n) {
-      // Room for the line, its line end and the start of the next line.
-      return static_cast<std::size_t>(end_ + (at - read_at_) + static_cast<std::uint64_t>(hit - c) + kMinReadChunk);
-    }
-    at += n;
-  }
-  return doubled;
 }
 
 bool LogReader::raw_line(std::string_view& line) {
