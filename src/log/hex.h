@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,32 @@ inline std::int16_t hex_to_integer(std::string_view text) {
       return static_cast<std::int16_t>(static_cast<std::uint16_t>((a << 12) | (b << 8) | (c << 4) | d));
   }
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(hex_detail::leading_value(text, 4)));
+}
+
+// Eight upper-case digits as two 16-bit values, all eight bytes at once (a
+// packet's length and id, read for every packet of a line copied whole).
+// False, with nothing read, where any byte is not 0-9 or A-F.
+inline bool upper_hex_8(const char* p, std::uint16_t& first, std::uint16_t& second) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  if constexpr (std::endian::native != std::endian::little) {
+    std::uint64_t r = 0;
+    for (int i = 0; i < 8; ++i) r |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    x = r;
+  }
+  constexpr std::uint64_t k1 = 0x0101010101010101u, high = 0x80 * k1;
+  if (x & high) return false;
+  // Bytes below 0x80 plus (0x80 - n) carry into their top bit exactly where
+  // the byte is n or more, and never into the next byte.
+  const std::uint64_t digit = (x + (0x80 - '0') * k1) & ~(x + (0x80 - '9' - 1) * k1);
+  const std::uint64_t upper = (x + (0x80 - 'A') * k1) & ~(x + (0x80 - 'F' - 1) * k1);
+  if (((digit | upper) & high) != high) return false;
+  const std::uint64_t v = (x & 0x0F * k1) + ((upper & high) >> 7) * 9;
+  // Byte pairs to byte values: the first digit of a pair is the high nibble.
+  const std::uint64_t b = ((v & 0x00FF00FF00FF00FFu) << 4) | ((v >> 8) & 0x00FF00FF00FF00FFu);
+  first = static_cast<std::uint16_t>(((b & 0xFF) << 8) | ((b >> 16) & 0xFF));
+  second = static_cast<std::uint16_t>((((b >> 32) & 0xFF) << 8) | ((b >> 48) & 0xFF));
+  return true;
 }
 
 // Built from the four 2-digit pieces; a missing piece reads as 0, so a

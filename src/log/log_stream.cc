@@ -338,6 +338,14 @@ std::size_t LogReader::pass_line(const IdSet& ids) {
   std::size_t at = 0, packets = 0;
   while (at < n) {
     if (n - at < 8) return 0;
+    std::uint16_t length16, id;
+    if (upper_hex_8(p + at, length16, id)) {  // the common case
+      if (length16 >= 0x8000 || length16 < 2 || n - at - 4 < 2 * std::size_t{length16}) return 0;
+      if (!ids.has(static_cast<std::int16_t>(id))) return 0;
+      at += 4 + 2 * std::size_t{length16};
+      ++packets;
+      continue;
+    }
     // An upper-case length the writer would write again, top bit clear.
     const int a = hex_digit(p[at]), b = hex_digit(p[at + 1]), c = hex_digit(p[at + 2]), d = hex_digit(p[at + 3]);
     if ((a | b | c | d) < 0 || a > 7 || p[at + 1] > 'F' || p[at + 2] > 'F' || p[at + 3] > 'F') return 0;

@@ -78,5 +78,26 @@ TEST(HexTest, PairsToBytesReadsAsHexToByteDoes) {
   }
 }
 
+// The eight-at-once reader takes only upper-case digits: every byte value in
+// every place of a valid text, against the digit-by-digit reading.
+TEST(HexTest, EightUpperCaseDigitsReadAsTwoIntegers) {
+  for (std::size_t place = 0; place < 8; ++place) {
+    for (int c = 0; c < 256; ++c) {
+      std::string text = "1234ABCD";
+      text[place] = static_cast<char>(c);
+      const bool upper = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+      std::uint16_t first = 1, second = 1;
+      ASSERT_EQ(upper_hex_8(text.data(), first, second), upper) << place << ' ' << c;
+      if (!upper) continue;
+      EXPECT_EQ(static_cast<std::int16_t>(first), hex_to_integer(text)) << text;
+      EXPECT_EQ(static_cast<std::int16_t>(second), hex_to_integer(std::string_view(text).substr(4))) << text;
+    }
+  }
+  std::uint16_t first = 0, second = 0;
+  ASSERT_TRUE(upper_hex_8("FFFF0000", first, second));
+  EXPECT_EQ(first, 0xFFFF);
+  EXPECT_EQ(second, 0);
+}
+
 }  // namespace
 }  // namespace torv
