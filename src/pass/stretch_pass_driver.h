@@ -168,6 +168,7 @@ class Pass {
     return next >= size_ ? UINT64_MAX : next;
   }
   void work();
+  void run_on(S& s, std::uint64_t j);
   // Regions that may be read now and are not yet taken by a worker; under m_.
   std::uint64_t free_jobs() const {
     const std::uint64_t end = std::min(regions_, taken_ + window_);
@@ -237,7 +238,10 @@ void Pass<Work>::work() {
     if (!slot.done) {
       try {
         slot.start = first_line_start(source_, j * region_, std::min((j + 1) * region_, size_), ends_);
-        if (slot.start) slot.stretch = read(*slot.start, stop_of(j), guess);
+        if (slot.start) {
+          slot.stretch = read(*slot.start, stop_of(j), guess);
+          run_on(slot.stretch, j);
+        }
       } catch (const std::bad_alloc&) {
         // Nothing here may allocate: an exception leaving this thread would end
         // the program and leave a save's temporary file behind. Without a
@@ -275,6 +279,39 @@ typename Pass<Work>::Slot Pass<Work>::take(std::uint64_t j) {
   }
   if (wake) wake_workers_.notify_one();
   return slot;
+}
+
+// A stretch that ended past the next region's first line start (a packet
+// was open there) would leave the calling thread to read the next region
+// itself, as that region's stretch begins elsewhere: the worker reads on
+// instead, to the next region's stop, as if it had been one stretch.
+template <class Work>
+void Pass<Work>::run_on(S& s, std::uint64_t j) {
+  constexpr int kMostRegions = 3;
+  for (int k = 0; k < kMostRegions && s.ok && !s.at_eof && j + 1 < regions_; ++k, ++j) {
+    const std::uint64_t stop = stop_of(j + 1);
+    const auto next = first_line_start(source_, (j + 1) * region_, std::min((j + 2) * region_, size_), ends_);
+    if ((next && s.end == *next) || s.end >= stop) return;
+    // Kept problems and the State's first setting keep their places only
+    // in the head; beyond that the calling thread reads the region as before.
+    if (s.problems.total >= ProblemLog::kKept / 2) return;
+    S tail = read(s.end, stop, s.state);
+    if (!tail.ok || tail.problems.total >= ProblemLog::kKept / 2 || (tail.state_set && !s.state_set)) {
+      give_back(std::move(tail));
+      return;
+    }
+    s.log.append(tail.log);
+    s.log_write_failed = s.log_write_failed || tail.log_write_failed;
+    s.out.append_tail(tail.out, typename Work::Output::Mark{});
+    s.problems.append(tail.problems, s.lines);
+    s.counters += tail.counters;
+    s.lines_passed_over += tail.lines_passed_over;
+    s.lines += tail.lines;
+    s.end = tail.end;
+    s.at_eof = tail.at_eof;
+    s.state = tail.state;
+    give_back(std::move(tail));
+  }
 }
 
 // The stretch read from `at` as if it had begun with `state`: only the part
