@@ -86,6 +86,9 @@ struct SaveWork {
     }
     PacketTally& tally = r.scratch.tally;
     tally.count_own_name_left = count_own_name_left;
+    // The cursor is new for each stretch: room for most packets at once
+    // rather than a growth in steps.
+    if (r.cursor.pa.capacity() < 1024) r.cursor.pa.reserve(1024);
     r.cursor.pa.assign(text);
     s.state_set |= is_own_character_packet(r.cursor.pa);
     filter_touched(untouched, r.cursor, settings, r.reader.server_port(), s.state, &tally);

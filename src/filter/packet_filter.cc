@@ -1,5 +1,6 @@
 #include "filter/packet_filter.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -139,10 +140,18 @@ class Pass {
     for (const NamingPhrase& phrase : phrases) {
       const std::size_t k = find_phrase(text, phrase);
       if (!k) continue;
-      std::u16string t(kCharName);
-      t += std::u16string_view(text).substr(k - 1);
+      thread_local std::u16string t;  // one buffer, not one a match
+      t.assign(kCharName);
+      t.append(text, k - 1);
       rewrite(p, t, Replacement::char_name);
     }
+  }
+  // The string at po, read into one buffer that every packet reuses.
+  const std::u16string& text_at_cursor() {
+    thread_local std::u16string text;
+    text.clear();
+    c_.append_str(text);
+    return text;
   }
   // Chat of a category: gone while its box is off, the name masked while
   // privacy is off.
@@ -199,9 +208,10 @@ bool Pass::mask_own_name(std::int32_t p, const std::u16string& message) {
   if (!s_.off(box::kOwnName)) return false;
   std::size_t k = find_text(message, own_.myname);
   if (k == 0) return false;
-  std::u16string masked = message.substr(0, k - 1);
+  thread_local std::u16string masked;
+  masked.assign(message, 0, k - 1);
   masked += kOwnName;
-  masked += message.substr(k - 1 + own_.myname.size());
+  masked.append(message, std::min(k - 1 + own_.myname.size(), message.size()));
   rewrite(p, masked, std::nullopt);
   return true;
 }
@@ -257,7 +267,7 @@ bool Pass::stage_privacy(std::int16_t packet) {
       if (!id::is_main_login_port(port_)) return true;
       walk_fields(packet, c_, [&](Field, std::int32_t) {
         constexpr std::int32_t kLongChars = 8;  // the long just read
-        c_.pa = replace_long_field(c_.pa, c_.po - kLongChars, 1234, c_.after_replace);
+        rewrite_long_field(c_.pa, c_.po - kLongChars, 1234, c_.after_replace);
         if (tally_) tally_->rewrite(c_.po - kLongChars, Replacement::account);
         c_.po = c_.after_replace;
       });
@@ -293,7 +303,7 @@ bool Pass::stage_privacy(std::int16_t packet) {
       walk_fields(packet, c_, [&](Field f) {
         if (f != Field::question) return;
         std::int32_t p = c_.po;
-        mask_names_before(p, c_.get_str(), kNamingQuestions);
+        mask_names_before(p, text_at_cursor(), kNamingQuestions);
       });
       return true;
     default:
@@ -306,8 +316,7 @@ void Pass::stage_dialogue() {
     if (f != Field::line) return;
     std::int32_t p = c_.po;
     if (own_name_absent()) return c_.skip_str();
-    std::u16string line = c_.get_str();
-    if (mask_own_name(p, line)) c_.po = c_.after_replace;
+    if (mask_own_name(p, text_at_cursor())) c_.po = c_.after_replace;
   });
 }
 
@@ -341,7 +350,7 @@ void Pass::run() {
         walk_fields(packet, c_, [&](Field) {
           std::int32_t p = c_.po;
           if (own_name_absent()) c_.skip_str();
-          else mask_own_name(p, c_.get_str());
+          else mask_own_name(p, text_at_cursor());
         });
       }
       return;

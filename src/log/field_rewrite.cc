@@ -106,4 +106,17 @@ std::string replace_long_field(std::string_view text, std::int32_t p, std::int32
   return out;
 }
 
+void rewrite_long_field(std::string& text, std::int32_t p, std::int32_t value, std::int32_t& after_replace) {
+  const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
+  if (at + 8 > text.size()) {
+    text = replace_long_field(text, p, value, after_replace);
+    return;
+  }
+  char digits[8];
+  const auto u = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 8; ++i) digits[i] = "0123456789ABCDEF"[(u >> (28 - 4 * i)) & 15];
+  std::memcpy(text.data() + at, digits, 8);
+  after_replace = p + 8;
+}
+
 }  // namespace torv

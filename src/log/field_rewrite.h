@@ -14,6 +14,8 @@ namespace torv {
 // units as fit. Sets after_replace to the position behind the new field.
 std::string replace_string_field(std::string_view text, std::int32_t p, std::u16string_view value,
                                  std::int32_t& after_replace);
+// The same in text itself: no new string where the 8 characters lie inside.
+void rewrite_long_field(std::string& text, std::int32_t p, std::int32_t value, std::int32_t& after_replace);
 // The same on text in place.
 void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view value, std::int32_t& after_replace);
 

@@ -1,5 +1,7 @@
 #include "log/field_rewrite.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace torv {
@@ -68,6 +70,30 @@ TEST(FieldRewriteTest, LongField) {
   EXPECT_EQ(replace_long_field("0020" "00000001" "00000000" "FF", 13, 1234, after), "0020" "00000001" "000004D2" "FF");
   EXPECT_EQ(after, 21);
   EXPECT_EQ(replace_long_field("0020" "12", 5, -1, after), "0020" "FFFFFFFF");
+}
+
+// In place or not, the same text and the same place after it.
+TEST(FieldRewriteTest, LongFieldInPlaceAsACopy) {
+  const struct {
+    std::string text;
+    std::int32_t p, value;
+  } cases[] = {
+      {"0020" "00000001" "00000000" "FF", 13, 1234},
+      {"0020" "00000001" "00000000", 13, -1},
+      {"0020" "0000000", 5, 7},
+      {"0020" "12", 5, INT32_MIN},
+      {"00000000", 0, 0x7FFFFFFF},
+      {"00000000" "AB", 1, 0x0ABCDEF0},
+      {"0020", 9, 5},
+  };
+  for (const auto& c : cases) {
+    std::int32_t after_copy = -1, after = -1;
+    const std::string copy = replace_long_field(c.text, c.p, c.value, after_copy);
+    std::string text = c.text;
+    rewrite_long_field(text, c.p, c.value, after);
+    EXPECT_EQ(text, copy) << c.text << ' ' << c.p;
+    EXPECT_EQ(after, after_copy) << c.text << ' ' << c.p;
+  }
 }
 
 }  // namespace
