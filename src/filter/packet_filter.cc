@@ -196,7 +196,7 @@ void Pass::own_character() {
   walk_fields(id::kOwnCharacter, c_,
               FieldVisitor{[&](Field) {
                              std::int32_t p = c_.po;
-                             own_.myname = c_.get_str();
+                             own_.myname.assign(text_at_cursor());  // keeps its room
                              if (privacy_off()) rewrite(p, kOwnNameValue, Replacement::own_name);
                            },
                            [&](Field f, std::int32_t v) {
@@ -273,7 +273,8 @@ bool Pass::stage_privacy(std::int16_t packet) {
       });
       return true;
     case id::kCharacterSelection: {
-      std::vector<bool> empty;
+      thread_local std::vector<bool> empty;
+      empty.clear();
       walk_fields(packet, c_, [&](Field) { empty.push_back(c_.skip_str_empty()); });
       c_.begin();
       std::size_t i = 0;
