@@ -184,9 +184,11 @@ class Pass {
     return s;
   }
   void give_back(S&& s) {
-    // The buffers of a long line are given back to the system, not kept for
-    // stretches of ordinary lines.
-    if (s.log.capacity() > kSpareBytes || s.out.held_bytes() > kSpareBytes) return;
+    // The buffers of a long line, or of a stretch read on through further
+    // regions, are given back to the system: kept as spares, every spare
+    // would soon hold that much.
+    const std::size_t most = std::min<std::size_t>(kSpareBytes, static_cast<std::size_t>(2 * region_));
+    if (s.log.capacity() > most || s.out.held_bytes() > most) return;
     std::lock_guard<std::mutex> lock(m_);
     if (spares_.size() < window_ + workers_.size() + 1) spares_.push_back(std::move(s));
   }
