@@ -184,11 +184,9 @@ class Pass {
     return s;
   }
   void give_back(S&& s) {
-    // The buffers of a long line, or of a stretch read on through further
-    // regions, are given back to the system: kept as spares, every spare
-    // would soon hold that much.
-    const std::size_t most = std::min<std::size_t>(kSpareBytes, static_cast<std::size_t>(2 * region_));
-    if (s.log.capacity() > most || s.out.held_bytes() > most) return;
+    // The buffers of a long line are given back to the system, not kept for
+    // stretches of ordinary lines.
+    if (s.log.capacity() > kSpareBytes || s.out.held_bytes() > kSpareBytes) return;
     std::lock_guard<std::mutex> lock(m_);
     if (spares_.size() < window_ + workers_.size() + 1) spares_.push_back(std::move(s));
   }
@@ -242,7 +240,9 @@ void Pass<Work>::work() {
         slot.start = first_line_start(source_, j * region_, std::min((j + 1) * region_, size_), ends_);
         if (slot.start) {
           slot.stretch = read(*slot.start, stop_of(j), guess);
-          run_on(slot.stretch, j);
+          // Not for a save: its stretches hold the log they write, and
+          // reading on more than doubled its peak memory.
+          if constexpr (!Work::kWritesLog) run_on(slot.stretch, j);
         }
       } catch (const std::bad_alloc&) {
         // Nothing here may allocate: an exception leaving this thread would end
