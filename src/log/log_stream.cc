@@ -47,6 +47,7 @@ void LogReader::reset() {
   line_end_bytes_ = 0;
   opened_ = false;
   refused_at_ = UINT64_MAX;
+  handed_over_ = false;
 }
 
 void LogReader::open_input(const LogSource& source) {
@@ -196,7 +197,10 @@ bool LogReader::raw_line(std::string_view& line) {
       scan = 0;
     } else {
       scan = end_ - beg_;
-      if (beg_ == 0 && end_ == buf_.size() && ends_ != Ends::unknown && open_long_line(line)) return true;
+      if (beg_ == 0 && end_ == buf_.size() && ends_ != Ends::unknown) {
+        if (hand_over_long_line()) return false;
+        if (open_long_line(line)) return true;
+      }
     }
     if (!fill()) {
       if (skipping) {

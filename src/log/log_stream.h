@@ -147,6 +147,12 @@ class LogReader {
   std::size_t max_line_bytes = kDefaultMaxLineBytes;
   // Size of the read buffer (it grows for longer lines), set before opening.
   std::size_t read_chunk_bytes = std::size_t{1} << 20;
+  // A stretch reader ends before a line of more than kHandOverBytes that
+  // begins where no packet is open, so that another reader can take it in
+  // pieces instead of this one holding what it makes of it.
+  static constexpr std::size_t kHandOverBytes = std::size_t{1} << 20;
+  bool hand_over_long_lines = false;
+  bool stopped_before_long_line() const { return handed_over_; }
 
  private:
   using Ends = LineEnds;
@@ -166,6 +172,8 @@ class LogReader {
   // A line longer than the buffer is handed out in pieces of the buffer's
   // size, so that it is never held whole (long_line.cc).
   bool open_long_line(std::string_view& line);
+  // Ends the stretch here when hand_over_long_lines asks for it.
+  bool hand_over_long_line();
   bool next_piece(Line& piece);
   // Passes over the rest of the open long line.
   void close_long_line();
@@ -223,6 +231,7 @@ class LogReader {
   std::uint64_t long_line_hex_ = 0;
   bool opened_ = false;  // raw_line just opened one
   std::uint64_t refused_at_ = UINT64_MAX;  // start of a line found too long for it
+  bool handed_over_ = false;
   // Bytes from buf_[beg_] on, counted as consumed already, to pass over.
   std::uint64_t skip_ = 0;
   char last_field2_[32];

@@ -52,6 +52,24 @@ std::size_t LogReader::grown_size() const {
   return doubled;
 }
 
+// The buffer is full with the start of a line that no open packet runs into:
+// when its end lies more than kHandOverBytes ahead, the stretch ends at its
+// start.
+bool LogReader::hand_over_long_line() {
+  if (!hand_over_long_lines || !s_.hex.empty() || s_.line_open || skip_ > 0) return false;
+  const std::size_t held = end_ - beg_;
+  std::vector<char> chunk(held < kHandOverBytes ? std::min(kScanChunk, kHandOverBytes - held) : 0);
+  for (std::uint64_t at = read_at_; at - read_at_ + held < kHandOverBytes;) {
+    std::size_t n = 0;
+    if (!src_->read_at(at, chunk.data(), chunk.size(), n, nullptr) || n == 0) return false;
+    if (std::memchr(chunk.data(), line_end_byte(ends_), n)) return false;
+    at += n;
+  }
+  stop_ = position();
+  handed_over_ = true;
+  return true;
+}
+
 // The buffer is full with the start of a line: its end is found ahead, and
 // the buffer's bytes go out as the line's first piece. Declines (and the line
 // is read whole, or passed over) where the line is over the limit or its

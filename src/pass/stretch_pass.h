@@ -108,6 +108,9 @@ struct Stretch : Outcome {
 
   std::uint64_t end = 0;    // offset of the line start where it ended
   bool at_eof = false;      // ended at the end of the file, not at its stop
+  // Ended before a long line, left to the calling thread: it streams the
+  // line as it reads it, where this thread would have held its whole output.
+  bool before_long_line = false;
   std::uint64_t lines = 0;  // lines read, passed-over ones included
   std::uint64_t lines_passed_over = 0;
   ProblemLog problems;

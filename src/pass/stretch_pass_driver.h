@@ -67,6 +67,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   LogStreamState& state = thread.state;
   LogReader& reader = thread.reader;
   LogWriter& writer = thread.writer;
+  reader.hand_over_long_lines = !direct;
   if (stop != UINT64_MAX && stop > start) {
     if (Work::kWritesLog && !direct) s.log.reserve(static_cast<std::size_t>(stop - start) * 5 / 4);
     s.out.reserve(stop - start);
@@ -104,6 +105,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   if (reader.read_failed()) s.fail(reader.read_error_text());
   s.end = reader.position();
   s.at_eof = !reader.ended_at_stop();
+  s.before_long_line = reader.stopped_before_long_line();
   s.lines = reader.lines_read();
   s.lines_passed_over = state.lines_passed_over;
   s.problems = std::move(state.problems);
@@ -290,7 +292,7 @@ typename Pass<Work>::Slot Pass<Work>::take(std::uint64_t j) {
 template <class Work>
 void Pass<Work>::run_on(S& s, std::uint64_t j) {
   constexpr int kMostRegions = 3;
-  for (int k = 0; k < kMostRegions && s.ok && !s.at_eof && j + 1 < regions_; ++k, ++j) {
+  for (int k = 0; k < kMostRegions && s.ok && !s.at_eof && !s.before_long_line && j + 1 < regions_; ++k, ++j) {
     const std::uint64_t stop = stop_of(j + 1);
     const auto next = first_line_start(source_, (j + 1) * region_, std::min((j + 2) * region_, size_), ends_);
     if ((next && s.end == *next) || s.end >= stop) return;
@@ -311,6 +313,7 @@ void Pass<Work>::run_on(S& s, std::uint64_t j) {
     s.lines += tail.lines;
     s.end = tail.end;
     s.at_eof = tail.at_eof;
+    s.before_long_line = tail.before_long_line;
     s.state = tail.state;
     give_back(std::move(tail));
   }
@@ -337,6 +340,7 @@ std::optional<Stretch<Work>> Pass<Work>::with_state(S s, std::uint64_t at, const
   head.counters += s.counters.since(free.counters);
   head.end = s.end;
   head.at_eof = s.at_eof;
+  head.before_long_line = s.before_long_line;
   head.lines = s.lines;
   head.state = std::move(s.state);
   head.state_set = true;
@@ -355,7 +359,10 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
   for (;;) {
     const std::uint64_t region = regions_ ? at / region_ : 0;
     std::optional<S> accepted;
-    if (!workers_.empty() && region < regions_) {
+    // A stretch that ended before a long line leaves `at` behind the next
+    // region: the line is read here up to that region's stretch, which is
+    // kept for then.
+    if (!workers_.empty() && region < regions_ && next <= region) {
       // Stretches of regions behind `at` were overtaken by a reread.
       while (next < region) give_back(std::move(take(next++).stretch));
       Slot slot = take(next++);

@@ -8,6 +8,7 @@
 #include <new>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "filter/filtered_save.h"
 #include "log/hex.h"
@@ -253,6 +254,68 @@ TEST(StretchPassTest, SplitRenderEqualsOnePass) {
     for (std::size_t k = 0; k < one_st.directory.count(); ++k) {
       EXPECT_EQ(many_st.directory.name_at(static_cast<std::int32_t>(k)),
                 one_st.directory.name_at(static_cast<std::int32_t>(k)));
+    }
+  }
+}
+
+// Lines longer than a reading thread hands over, among ordinary lines: at
+// the file's start, inside a stretch, in a row, one an open packet runs into,
+// one whose last packet runs on into the next line, one the own character is
+// set in, and one at the end with no line end; one shorter line is longer
+// than a stretch's read buffer but is kept. Regions far shorter than the
+// lines put region starts inside them.
+std::string log_with_long_lines() {
+  gen::Options g;
+  g.seed = 21;
+  g.lines = 150;
+  g.mix = gen::Mix::full;
+  const std::string ordinary = gen::generate_text(g);
+  const std::string pre = "12:00:00.000 srv:13000 S ";
+  auto chat = [](std::size_t bytes, std::string middle = {}) {
+    std::string hex;
+    for (int i = 0; hex.size() < bytes; ++i) {
+      hex += gen::PacketBuilder(packet_id::kOpenChatReceived).dword(1 + i % 7).str("ソラ and Ann " + std::to_string(i)).framed();
+      if (!middle.empty() && hex.size() > bytes / 2) hex += std::exchange(middle, {});
+    }
+    return hex;
+  };
+  const std::string own =
+      gen::PacketBuilder(packet_id::kOwnCharacter).dword(3).dword(500003).dword(0).byte(1).str("Ann").framed();
+  const std::size_t long_line = LogReader::kHandOverBytes + (LogReader::kHandOverBytes >> 3);
+  const std::string open = gen::PacketBuilder(packet_id::kOpenChatSent).str("across the line end").framed();
+  std::string log = pre + chat(long_line) + "\r\n";
+  log += ordinary.substr(0, ordinary.size() / 3);
+  log += pre + chat(long_line, own) + "\r\n" + pre + chat(long_line) + "\r\n";
+  log += pre + chat(300 << 10) + "\r\n";
+  log += pre + open.substr(0, 20) + "\r\n" + pre + open.substr(20) + chat(long_line) + "\r\n";
+  log += ordinary.substr(ordinary.size() / 3, ordinary.size() / 3);
+  log += pre + chat(long_line) + open.substr(0, 30) + "\r\n" + pre + open.substr(30) + "\r\n";
+  log += ordinary.substr(2 * (ordinary.size() / 3));
+  return log + pre + chat(long_line);
+}
+
+TEST(StretchPassTest, LongLinesInsideStretchesEqualOnePass) {
+  TempDir dir;
+  const MemorySource in(log_with_long_lines());
+  FilterSettings masked;
+  masked.value[box::kPrivacy] = masked.value[box::kOwnName] = 0;
+  for (const FilterSettings& settings : {FilterSettings{}, masked}) {
+    const StretchOptions one{1, 100 << 10}, many{4, 100 << 10};
+    const Saved a = save(dir, in, settings, OwnCharacter{}, one, true);
+    const Saved b = save(dir, in, settings, OwnCharacter{}, many, true);
+    ASSERT_TRUE(a.ok);
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.bytes, a.bytes);
+    EXPECT_EQ(b.problems, a.problems);
+    EXPECT_EQ(b.own, a.own);
+    EXPECT_TRUE(b.report == a.report);
+    for (View view : {View::chat, View::name}) {
+      RenderState a_st, b_st;
+      ASSERT_TRUE(render_log(in, u"h", view, settings, a_st, {}, LogReader::kDefaultMaxLineBytes, one, true).ok);
+      ASSERT_TRUE(render_log(in, u"h", view, settings, b_st, {}, LogReader::kDefaultMaxLineBytes, many, true).ok);
+      EXPECT_EQ(b_st.pages.page, a_st.pages.page);
+      EXPECT_EQ(b_st.pages.count, a_st.pages.count);
+      EXPECT_EQ(b_st.own, a_st.own);
     }
   }
 }
