@@ -104,7 +104,8 @@ struct SaveWork {
   bool accept(const Stretch<SaveWork>& s) {
     own_character_seen |= s.state_set;
     if (progress) progress(s.end, size);
-    return written = !s.log_write_failed && file.write(s.log.data(), s.log.size());
+    return written = !s.log_write_failed && (s.log_head.empty() || file.write(s.log_head.data(), s.log_head.size())) &&
+                     file.write(s.log.data() + s.log_from, s.log.size() - s.log_from);
   }
 };
 

@@ -9,16 +9,17 @@
 // file began there, from the State known when it began.
 //
 // The file is cut into regions of region_bytes. The stretch of region j
-// starts at the first line start inside it and ends at the first line start
-// at or after region j + 1 where no packet is left open. The calling thread
-// takes the stretches in file order and accepts one only when the accepted
-// text so far ends exactly where it begins and, where the State changes the
-// output, the State it began with was the true one; otherwise it reads that
-// part again itself from the true State (where only the State was wrong, just
-// the part before the stretch set it). A reread starts where the accepted
-// text ends and stops like a stretch, so no text is read more than a few
-// times and the work stays linear in the file; memory holds a window of
-// stretches. With one thread there are no workers: the calling thread reads
+// starts at the first line start inside it (where a look a little back says
+// a packet is open there, at the first one behind it where none is) and ends
+// at the first line start at or after region j + 1 where no packet is left
+// open. The calling thread takes the stretches in file order and accepts one
+// only when the accepted text so far ends exactly where it begins and, where
+// the State changes the output, the State it began with was the true one;
+// otherwise it reads that part again itself from the true State (where only
+// the State was wrong, just the part before the stretch set it). A reread
+// starts where the accepted text ends and stops like a stretch, so no text
+// is read more than a few times and the work stays linear in the file;
+// memory holds a window of stretches. With one thread there are no workers: the calling thread reads
 // the stretches one after the other, each from the true State, and a file too
 // small to split, or with no line end to split at, is one stretch.
 //
@@ -114,7 +115,12 @@ struct Stretch : Outcome {
   std::uint64_t lines = 0;  // lines read, passed-over ones included
   std::uint64_t lines_passed_over = 0;
   ProblemLog problems;
-  std::string log;  // what the reading thread wrote, when the Work writes a log
+  // What the reading thread wrote, when the Work writes a log: log_head, then
+  // log from log_from on (a stretch whose head was read again keeps the rest
+  // where it was written rather than copying it behind the head).
+  std::string log;
+  std::string log_head;
+  std::size_t log_from = 0;
   bool log_write_failed = false;  // writing it to the Work's file failed
   Output out;
   State state;  // as the stretch left it

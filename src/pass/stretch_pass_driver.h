@@ -24,6 +24,11 @@ struct StretchScratch {
 // The calling thread's scratch, its reader opened on the stretch.
 StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends,
                              std::size_t max_line_bytes);
+// Where the stretch before the one beginning at line start `start` most
+// likely ends: at the first line start from `start` on where no packet is
+// open, as read from a line start a little before it. Only a guess: a
+// stretch is taken only where it begins where the accepted text ends.
+std::uint64_t likely_start(const LogSource& source, std::uint64_t start, LineEnds ends, std::size_t max_line_bytes);
 
 // Packets between two looks at the stop flag.
 constexpr std::uint64_t kStopCheckMask = 0x3FFF;
@@ -60,6 +65,8 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   s.ok = true;
   s.log = std::move(spare.log);
   s.log.clear();
+  s.log_head = std::move(spare.log_head);
+  s.log_head.clear();
   s.out = std::move(spare.out);
   s.out.clear();
   s.state = state_in;
@@ -169,6 +176,16 @@ class Pass {
     std::uint64_t next = (region + 1) * region_;
     return next >= size_ ? UINT64_MAX : next;
   }
+  // Where the stretch of a region begins: its first line start, or where a
+  // packet is open there, where the stretch before most likely ends.
+  std::optional<std::uint64_t> start_of(std::uint64_t region) const {
+    auto start = first_line_start(source_, region * region_, std::min((region + 1) * region_, size_), ends_);
+    if (start && *start > 0) {
+      const std::uint64_t likely = likely_start(source_, *start, ends_, max_line_);
+      if (likely < stop_of(region)) start = likely;
+    }
+    return start;
+  }
   void work();
   void run_on(S& s, std::uint64_t j);
   // Regions that may be read now and are not yet taken by a worker; under m_.
@@ -188,7 +205,9 @@ class Pass {
   void give_back(S&& s) {
     // The buffers of a long line are given back to the system, not kept for
     // stretches of ordinary lines.
-    if (s.log.capacity() > kSpareBytes || s.out.held_bytes() > kSpareBytes) return;
+    if (s.log.capacity() > kSpareBytes || s.log_head.capacity() > kSpareBytes || s.out.held_bytes() > kSpareBytes) {
+      return;
+    }
     std::lock_guard<std::mutex> lock(m_);
     if (spares_.size() < window_ + workers_.size() + 1) spares_.push_back(std::move(s));
   }
@@ -239,7 +258,7 @@ void Pass<Work>::work() {
     }
     if (!slot.done) {
       try {
-        slot.start = first_line_start(source_, j * region_, std::min((j + 1) * region_, size_), ends_);
+        slot.start = start_of(j);
         if (slot.start) {
           slot.stretch = read(*slot.start, stop_of(j), guess);
           // Not for a save: its stretches hold the log they write, and
@@ -294,7 +313,7 @@ void Pass<Work>::run_on(S& s, std::uint64_t j) {
   constexpr int kMostRegions = 3;
   for (int k = 0; k < kMostRegions && s.ok && !s.at_eof && !s.before_long_line && j + 1 < regions_; ++k, ++j) {
     const std::uint64_t stop = stop_of(j + 1);
-    const auto next = first_line_start(source_, (j + 1) * region_, std::min((j + 2) * region_, size_), ends_);
+    const auto next = start_of(j + 1);
     if ((next && s.end == *next) || s.end >= stop) return;
     // Kept problems and the State's first setting keep their places only
     // in the head; beyond that the calling thread reads the region as before.
@@ -304,7 +323,7 @@ void Pass<Work>::run_on(S& s, std::uint64_t j) {
       give_back(std::move(tail));
       return;
     }
-    s.log.append(tail.log);
+    s.log.append(tail.log, tail.log_from);  // a fresh reading: no head
     s.log_write_failed = s.log_write_failed || tail.log_write_failed;
     s.out.append_tail(tail.out, typename Work::Output::Mark{});
     s.problems.append(tail.problems, s.lines);
@@ -330,7 +349,9 @@ std::optional<Stretch<Work>> Pass<Work>::with_state(S s, std::uint64_t at, const
   if (free.offset >= s.end) return std::nullopt;
   S head = read(at, free.offset, state);
   if (!head.ok || head.end != free.offset || head.lines != free.lines) return std::nullopt;
-  head.log.append(s.log, free.log_bytes);
+  head.log_head.swap(head.log);
+  head.log.swap(s.log);
+  head.log_from = static_cast<std::size_t>(free.log_bytes);
   head.out.append_tail(s.out, free.out);
   for (std::size_t i = free.problems_kept; i < s.problems.kept.size(); ++i) {
     head.problems.kept.push_back(std::move(s.problems.kept[i]));
