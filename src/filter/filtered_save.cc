@@ -101,6 +101,19 @@ struct SaveWork {
     else if (kept) ++s.counters.left_out;
   }
   OutputFile* log_file() const { return &file; }
+  // Packet 511 sets the own character whatever the boxes say.
+  static IdSet leaves_state_alone() {
+    IdSet ids = IdSet::all();
+    ids.remove(packet_id::kOwnCharacter);
+    return ids;
+  }
+  void guess_state(std::string_view packet, std::int16_t port, OwnCharacter& own) const {
+    if (!is_own_character_packet(packet)) return;
+    thread_local FieldCursor cursor;
+    cursor.pa.assign(packet);
+    static const FilterSettings start_values;
+    filter(cursor, start_values, port, own);
+  }
   bool accept(const Stretch<SaveWork>& s) {
     own_character_seen |= s.state_set;
     if (progress) progress(s.end, size);
@@ -121,11 +134,7 @@ struct OwnCharacterWork {
 
   IdSet others = all_but_own_character();
 
-  static IdSet all_but_own_character() {
-    IdSet ids = IdSet::all();
-    ids.remove(packet_id::kOwnCharacter);
-    return ids;
-  }
+  static IdSet all_but_own_character() { return SaveWork::leaves_state_alone(); }
   void read(StretchReading<OwnCharacterWork>& r) const {
     if (whole_line(r, others)) return;
     std::string_view text;

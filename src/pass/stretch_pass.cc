@@ -26,7 +26,8 @@ StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::
   return scratch;
 }
 
-std::uint64_t likely_start(const LogSource& source, std::uint64_t start, LineEnds ends, std::size_t max_line_bytes) {
+std::uint64_t likely_start(const LogSource& source, std::uint64_t start, LineEnds ends, std::size_t max_line_bytes,
+                           const IdSet& unseen, const PacketLook& look) {
   // A few short lines back: far enough that the stretch before most likely
   // has no packet open there, near enough to cost next to nothing.
   constexpr std::uint64_t kLookBack = std::uint64_t{64} << 10;
@@ -40,10 +41,11 @@ std::uint64_t likely_start(const LogSource& source, std::uint64_t start, LineEnd
   r.reader.read_chunk_bytes = kLookBack;
   r.reader.max_line_bytes = max_line_bytes;
   r.reader.open_range(source, *before, start, ends);
-  static const IdSet all = IdSet::all();
   std::string_view text;
   while (!r.reader.input_ended()) {
-    if (!r.reader.pass_line(all)) r.reader.next_packet_view(text);
+    if (r.reader.pass_line(unseen)) continue;
+    const bool cut = r.reader.next_packet_view(text);
+    if (cut && text.size() >= 4 && !unseen.has(hex_to_integer(text))) look(text, r.reader.server_port());
   }
   const bool found = !r.reader.read_failed() && r.reader.ended_at_stop();
   const std::uint64_t end = r.reader.position();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -28,7 +30,18 @@ StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::
 // likely ends: at the first line start from `start` on where no packet is
 // open, as read from a line start a little before it. Only a guess: a
 // stretch is taken only where it begins where the accepted text ends.
-std::uint64_t likely_start(const LogSource& source, std::uint64_t start, LineEnds ends, std::size_t max_line_bytes);
+// Packets read there whose id is not in `unseen` are shown to `look`.
+using PacketLook = std::function<void(std::string_view packet, std::int16_t server_port)>;
+std::uint64_t likely_start(const LogSource& source, std::uint64_t start, LineEnds ends, std::size_t max_line_bytes,
+                           const IdSet& unseen, const PacketLook& look);
+
+// A Work that can guess the State a stretch begins with from the packets
+// before it: the ids that never set it, and a packet of another id applied.
+template <class Work>
+concept GuessesState = requires(const Work& w, std::string_view packet, std::int16_t port, typename Work::State& s) {
+  { w.leaves_state_alone() } -> std::convertible_to<IdSet>;
+  w.guess_state(packet, port, s);
+};
 
 // Packets between two looks at the stop flag.
 constexpr std::uint64_t kStopCheckMask = 0x3FFF;
@@ -178,10 +191,23 @@ class Pass {
   }
   // Where the stretch of a region begins: its first line start, or where a
   // packet is open there, where the stretch before most likely ends.
-  std::optional<std::uint64_t> start_of(std::uint64_t region) const {
+  // With `guess`, the packets looked at on the way may set a better guess
+  // at the State there than the one the calling thread last knew.
+  std::optional<std::uint64_t> start_of(std::uint64_t region, State* guess = nullptr) const {
     auto start = first_line_start(source_, region * region_, std::min((region + 1) * region_, size_), ends_);
     if (start && *start > 0) {
-      const std::uint64_t likely = likely_start(source_, *start, ends_, max_line_);
+      static const IdSet all = IdSet::all();
+      const IdSet* unseen = &all;
+      PacketLook look;
+      if constexpr (GuessesState<Work>) {
+        if (guess && work_.state_changes_output) {
+          thread_local IdSet quiet;
+          quiet = work_.leaves_state_alone();
+          unseen = &quiet;
+          look = [&](std::string_view packet, std::int16_t port) { work_.guess_state(packet, port, *guess); };
+        }
+      }
+      const std::uint64_t likely = likely_start(source_, *start, ends_, max_line_, *unseen, look);
       if (likely < stop_of(region)) start = likely;
     }
     return start;
@@ -258,7 +284,7 @@ void Pass<Work>::work() {
     }
     if (!slot.done) {
       try {
-        slot.start = start_of(j);
+        slot.start = start_of(j, &guess);
         if (slot.start) {
           slot.stretch = read(*slot.start, stop_of(j), guess);
           // Not for a save: its stretches hold the log they write, and
