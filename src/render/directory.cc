@@ -1,20 +1,28 @@
 #include "render/directory.h"
 
+#include <algorithm>
+
 #include "render/number_text.h"
 
 namespace torv {
 
 // Fibonacci hashing spreads the clustered ids a game hands out, in blocks of
-// 8: ids handed out one after another share a cache line of the index.
+// 8: ids handed out one after another share a cache line of the index, each
+// in its own place of the block's group of 8 (turned by the hash, so that ids
+// 8 apart do not all start in the same place).
 std::size_t Directory::home(std::int32_t id) {
   const auto u = static_cast<std::uint32_t>(id);
-  return (static_cast<std::size_t>(((u >> 3) * 0x9E3779B97F4A7C15ull) >> 32) << 3) | (u & 7);
+  const std::uint64_t h = (u >> 3) * 0x9E3779B97F4A7C15ull;
+  return (static_cast<std::size_t>(h >> 32) << 3) | ((u + (h >> 29)) & 7);
 }
 
 std::size_t Directory::index_of(std::int32_t id) const {
   const std::size_t mask = index_.size() - 1;
   std::size_t i = home(id) & mask;
-  while (index_[i].slot >= 0 && index_[i].id != id) i = (i + 1) & mask;
+  // A block whose group is taken moves on as a whole to the next group,
+  // instead of stepping through every entry of the groups in its way; 9 is
+  // odd, so every entry is reached.
+  while (index_[i].slot >= 0 && index_[i].id != id) i = (i + 9) & mask;
   return i;
 }
 
@@ -40,23 +48,62 @@ std::int32_t Directory::get_svid(std::int32_t id) const {
   return index_[index_of(id)].slot;
 }
 
+void Directory::set_name(Name& to, std::u16string_view n) {
+  const auto size = static_cast<std::uint32_t>(n.size());
+  const bool was_far = to.size > Name::kInPlace;
+  if (size <= Name::kInPlace) {
+    if (was_far) arena_unused_ += to.far.capacity;
+    std::copy(n.begin(), n.end(), to.units);
+    to.size = size;
+    return;
+  }
+  if (was_far && size <= to.far.capacity) {
+    std::copy(n.begin(), n.end(), arena_.begin() + to.far.at);
+    to.size = size;
+    return;
+  }
+  if (was_far) arena_unused_ += to.far.capacity;
+  to.far.at = static_cast<std::uint32_t>(arena_.size());
+  to.far.capacity = size;
+  to.size = size;
+  arena_.append(n);
+  // Names that change again and again would otherwise grow the arena
+  // without end.
+  if (arena_unused_ > arena_.size() / 2 && arena_unused_ > (std::size_t{1} << 16)) compact_arena();
+}
+
+void Directory::compact_arena() {
+  std::u16string kept;
+  kept.reserve(arena_.size() - arena_unused_);
+  for (Name& n : names_) {
+    if (n.size <= Name::kInPlace) continue;
+    const std::uint32_t at = static_cast<std::uint32_t>(kept.size());
+    kept.append(arena_, n.far.at, n.size);
+    n.far.at = at;
+    n.far.capacity = n.size;
+  }
+  arena_ = std::move(kept);
+  arena_unused_ = 0;
+}
+
 std::int32_t Directory::post_svid(std::int32_t id, std::u16string_view n) {
-  if (2 * (ids_.size() + 1) > index_.size()) grow();  // at most half full
+  if (2 * (names_.size() + 1) > index_.size()) grow();  // at most half full
   Entry& e = index_[index_of(id)];
   if (e.slot >= 0) {
-    names_[static_cast<std::size_t>(e.slot)].assign(n);
+    Name& to = names_[static_cast<std::size_t>(e.slot)];
+    if (name_of(to) != n) set_name(to, n);
     return 0;
   }
-  e = Entry{id, static_cast<std::int32_t>(ids_.size())};
-  ids_.push_back(id);
-  names_.emplace_back(n);
+  e = Entry{id, static_cast<std::int32_t>(names_.size())};
+  set_name(names_.emplace_back(Name{0, {}}), n);
   return 0;
 }
 
 void Directory::clear() {
-  ids_.clear();
   names_.clear();
   index_.clear();
+  arena_.clear();
+  arena_unused_ = 0;
 }
 
 void Directory::append_speaker_label(std::u16string& out, std::int32_t id) const {
@@ -65,7 +112,7 @@ void Directory::append_speaker_label(std::u16string& out, std::int32_t id) const
     out += u"不明";
     append_number_text(out, id);
   } else {
-    out += names_[static_cast<std::size_t>(k)];
+    out += name_of(names_[static_cast<std::size_t>(k)]);
   }
   out += u" : ";
 }

@@ -19,8 +19,9 @@ class Directory {
   // Makes n the name of id, adding an entry when there is none. Always 0.
   std::int32_t post_svid(std::int32_t id, std::u16string_view n);
   void clear();
-  std::size_t count() const { return ids_.size(); }
-  const std::u16string& name_at(std::int32_t slot) const { return names_[static_cast<std::size_t>(slot)]; }
+  std::size_t count() const { return names_.size(); }
+  // Valid until the next post.
+  std::u16string_view name_at(std::int32_t slot) const { return name_of(names_[static_cast<std::size_t>(slot)]); }
 
   // Starts fetching what looking these ids up will read, so that the
   // look-ups that follow find it in the cache.
@@ -36,13 +37,34 @@ class Directory {
     std::int32_t id;
     std::int32_t slot;  // -1: empty
   };
+  // A slot's name in 16 bytes: short names (most) in place, longer ones in
+  // the arena, so that a log with millions of characters holds no string
+  // object per entry.
+  struct Name {
+    static constexpr std::uint32_t kInPlace = 6;
+    std::uint32_t size;
+    union {
+      char16_t units[kInPlace];
+      struct {
+        std::uint32_t at;        // in arena_
+        std::uint32_t capacity;  // units reserved there
+      } far;
+    };
+  };
   static std::size_t home(std::int32_t id);
   std::size_t index_of(std::int32_t id) const;
   void grow();
+  std::u16string_view name_of(const Name& n) const {
+    return n.size <= Name::kInPlace ? std::u16string_view(n.units, n.size)
+                                    : std::u16string_view(arena_.data() + n.far.at, n.size);
+  }
+  void set_name(Name& to, std::u16string_view n);
+  void compact_arena();
 
-  std::vector<std::int32_t> ids_;
-  std::vector<std::u16string> names_;
+  std::vector<Name> names_;  // by slot
   std::vector<Entry> index_;
+  std::u16string arena_;
+  std::size_t arena_unused_ = 0;  // units of names since replaced
 };
 
 }  // namespace torv
