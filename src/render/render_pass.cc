@@ -36,10 +36,10 @@ std::u16string page_header(std::u16string_view path) {
 }
 
 // The save cannot frame it either; the views show what the saved file holds.
-bool too_long(const std::string& pa) { return LogWriter::framed_bytes(pa) > LogWriter::kMaxPacketBytes; }
+bool too_long(std::string_view pa) { return LogWriter::framed_bytes(pa) > LogWriter::kMaxPacketBytes; }
 
 // A packet read, as the filter left it: kept, removed, or left out as too long.
-void count(PassReport& report, const PacketTally& tally, const std::string& pa) {
+void count(PassReport& report, const PacketTally& tally, std::string_view pa) {
   ++report.packets_read;
   if (!pa.empty() && too_long(pa)) {
     ++report.left_out;
@@ -272,7 +272,28 @@ struct RenderWork {
     PacketTally& tally = r.scratch.tally;
     tally.count_own_name_left = count_own_name_left;
     if (r.direct) renderer.page_check();
-    const bool read = r.next_packet();
+    std::string_view text;
+    const bool read = r.reader.next_packet_view(text);
+    // Most packets of a view are ones the filter leaves and the view does not
+    // show: they are only counted, and need no copy.
+    if (!text.empty()) {
+      const std::int16_t id = hex_to_integer(text.substr(0, 4));
+      if (untouched.has(id) && unshown.has(id) && !is_own_character_packet(text)) {
+        ++s.counters.packets_read;
+        RecordWriter out(s.out);
+        if (too_long(text)) {
+          ++s.counters.left_out;
+          r.state.record(r.state.line_number, LogWriter::too_long_problem(text));
+          if (!r.direct) out.skipped();
+          return;
+        }
+        ++s.counters.packets_written;
+        if (r.direct) renderer.count_kept();
+        else out.kept();
+        return;
+      }
+    }
+    c.pa.assign(text);
     const bool own_packet = is_own_character_packet(c.pa);
     filter_touched(untouched, c, settings, r.reader.server_port(), s.state, &tally);
     if (read) count(s.counters, tally, c.pa);
