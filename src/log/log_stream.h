@@ -344,6 +344,7 @@ class LogWriter {
   // the size of the prefix it was given.
   std::size_t line_at_ = kNoLine;
   std::size_t line_prefix_bytes_ = 0;
+  std::uint64_t line_number_ = 0;  // of the line that prefix came from
   std::uint64_t drained_ = 0;
   bool failed_ = false;
 };

@@ -112,6 +112,7 @@ void LogWriter::begin_line() {
     line_at_ = block_.size();
     block_.append(s_.line_prefix);
     line_prefix_bytes_ = s_.line_prefix.size();
+    line_number_ = s_.line_number;
     return;
   }
   // A huge line: does it end under the prefix the reader holds now, without
@@ -147,8 +148,11 @@ void LogWriter::put_piece() {
 
 void LogWriter::flush_line() {
   if (line_at_ != kNoLine) {
-    const std::string_view written(block_.data() + line_at_, line_prefix_bytes_);
-    if (written != s_.line_prefix) block_.replace(line_at_, line_prefix_bytes_, s_.line_prefix);
+    // Ended on the line it began on (the common case), it has its prefix.
+    if (s_.line_number != line_number_) {
+      const std::string_view written(block_.data() + line_at_, line_prefix_bytes_);
+      if (written != s_.line_prefix) block_.replace(line_at_, line_prefix_bytes_, s_.line_prefix);
+    }
     block_.append("\r\n");
     line_at_ = kNoLine;
     if (block_.size() >= block_bytes) drain();

@@ -162,7 +162,11 @@ void walk_fields(std::int16_t packet, FieldCursor& c, Visit&& visit) {
     case id::kChoiceOffered: {
       text(Field::question);
       const int numbers = c.get_byte();
-      for (int i = 0; i < numbers; ++i) byte(Field::choice_number);
+      if constexpr (std::is_invocable_v<Visit&, Field, std::int32_t>) {
+        for (int i = 0; i < numbers; ++i) byte(Field::choice_number);
+      } else {
+        c.skip_bytes(numbers);  // read for nothing
+      }
       return texts(Field::choice_text);
     }
     case id::kChoiceSent: return byte(Field::choice);
