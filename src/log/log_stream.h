@@ -112,6 +112,13 @@ class LogReader {
   // the first line start at or after `stop` where no packet is left open, so
   // a packet across `stop` is completed from the lines behind it.
   void open_range(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends);
+  // Opens the reader inside a long line (see LineCuts), at `from`, a packet
+  // start behind which `left` bytes of the line's hex and `end_bytes` of line
+  // end follow; it then reads on like open_range to `stop`. The line counts
+  // as the first line read and carries server port `port` (with the problem
+  // of a port out of range, where `port_problem` asks for it).
+  void open_inside_line(const LogSource& source, std::uint64_t from, std::uint64_t left, std::size_t end_bytes,
+                        std::uint64_t stop, LineEnds ends, std::int16_t port, bool port_problem);
   // True when the hex buffer is empty and no further line carries hex text.
   bool input_ended();
   // The next packet text into pa. False when no packet could be cut (a
@@ -239,6 +246,23 @@ class LogReader {
   std::int16_t last_port_ = 0;
   bool last_out_of_range_ = false;
 };
+
+// A long line cut at packet starts, so that its parts can be read apart
+// (LogReader::open_inside_line): cut as a reader cuts its packets when the
+// line begins where no packet is open.
+struct LineCuts {
+  std::uint64_t hex_at = 0;  // file offset of its hex text
+  std::int16_t port = 0;
+  bool port_out_of_range = false;
+  std::vector<std::uint64_t> cuts;  // packet starts, in order, inside the line
+  std::uint64_t end = 0;            // offset of its line end
+  std::size_t end_bytes = 0;
+};
+// Cuts the line at `at` about every `every` bytes. False where it is not a
+// line to cut so: its three fields do not lie in its first 64 KB, it is
+// longer than max_line_bytes, or the log ends inside it.
+bool cut_long_line(const LogSource& source, std::uint64_t at, LineEnds ends, std::size_t max_line_bytes,
+                   std::uint64_t every, LineCuts& out);
 
 // Where the writer's bytes go. Abstract so a failing disk can be simulated.
 struct OutputFile {

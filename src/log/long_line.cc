@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "log/hex.h"
 #include "log/log_stream.h"
 #include "log/packet_framing.h"
 
@@ -156,6 +157,79 @@ bool LogReader::next_piece(Line& out) {
   if (!out.continues) {
     consumed_ += line_end_bytes_;
     skip_ += line_end_bytes_;
+  }
+  return true;
+}
+
+void LogReader::open_inside_line(const LogSource& source, std::uint64_t from, std::uint64_t left,
+                                 std::size_t end_bytes, std::uint64_t stop, LineEnds ends, std::int16_t port,
+                                 bool port_problem) {
+  open_range(source, from, stop, ends);
+  raw_number_ = 1;
+  s_.line_number = 1;
+  s_.server_port = port;
+  if (port_problem) {
+    s_.record(1, make_problem(ProblemKind::port_out_of_range, "server port outside -32768..32767; read as 0"));
+  }
+  line_left_ = left;
+  line_end_bytes_ = end_bytes;
+  s_.line_open = left > 0;
+  if (left == 0) {
+    consumed_ += end_bytes;
+    skip_ += end_bytes;
+  }
+}
+
+bool cut_long_line(const LogSource& source, std::uint64_t at, LineEnds ends, std::size_t max_line_bytes,
+                   std::uint64_t every, LineCuts& out) {
+  constexpr std::size_t kFieldsWithin = std::size_t{64} << 10;
+  out = LineCuts{};
+  std::vector<char> chunk(kScanChunk);
+  const char end_byte = line_end_byte(ends);
+  std::size_t n = 0;
+  if (!source.read_at(at, chunk.data(), kFieldsWithin, n, nullptr)) return false;
+  std::size_t space[3];
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < n && found < 3; ++i) {
+    if (chunk[i] == end_byte) return false;
+    if (chunk[i] == ' ') space[found++] = i;
+  }
+  if (found < 3) return false;
+  out.port = parse_server_port(std::string_view(chunk.data() + space[0] + 1, space[1] - space[0] - 1),
+                               out.port_out_of_range);
+  out.hex_at = at + space[2] + 1;
+  // Each read begins at the next packet where it lies in the last one, so
+  // that no length straddles two reads; a packet is cut at only where its
+  // length lies before the line end.
+  std::uint64_t base = out.hex_at, packet = out.hex_at, cut = out.hex_at;
+  bool hopping = true;
+  for (;;) {
+    if (!source.read_at(base, chunk.data(), chunk.size(), n, nullptr) || n == 0) return false;
+    const char* c = chunk.data();
+    const void* hit = std::memchr(c, end_byte, n);
+    const std::size_t line_in = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - c) : n;
+    if (base + line_in - at > max_line_bytes) return false;
+    while (hopping && packet - base + 4 <= line_in) {
+      if (packet - cut >= every) {
+        cut = packet;
+        out.cuts.push_back(cut);
+      }
+      const std::int16_t length = hex_to_integer(std::string_view(c + (packet - base), 4));
+      if (length < 0) hopping = false;  // the rest of the line is dropped there
+      else packet += 4 + 2 * static_cast<std::uint64_t>(length);
+    }
+    if (hit) {
+      out.end = base + line_in;
+      break;
+    }
+    const std::uint64_t next = hopping && packet < base + n ? packet : base + n;
+    base = next > base ? next : base + n;
+  }
+  char next = 0;
+  if (ends == LineEnds::cr && source.read_at(out.end + 1, &next, 1, n, nullptr) && n == 1 && next == '\n') {
+    out.end_bytes = 2;
+  } else {
+    out.end_bytes = 1;
   }
   return true;
 }

@@ -17,12 +17,17 @@ unsigned default_thread_count() { return std::clamp(usable_processors(), 1u, kMa
 namespace stretch_detail {
 
 StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends,
-                             std::size_t max_line_bytes) {
+                             std::size_t max_line_bytes, const InsideLine* inside) {
   thread_local StretchScratch scratch;
   scratch.reader.read_chunk_bytes = kStretchBuffer;
   scratch.writer.block_bytes = kStretchBuffer;
   scratch.reader.max_line_bytes = max_line_bytes;
-  scratch.reader.open_range(source, start, stop, ends);
+  if (inside) {
+    scratch.reader.open_inside_line(source, start, inside->left, inside->end_bytes, stop, ends, inside->port,
+                                    inside->port_problem);
+  } else {
+    scratch.reader.open_range(source, start, stop, ends);
+  }
   return scratch;
 }
 

@@ -23,9 +23,16 @@ struct StretchScratch {
   LogReader reader{state};
   LogWriter writer{state};
 };
+// A stretch that begins inside a long line: see LogReader::open_inside_line.
+struct InsideLine {
+  std::uint64_t left = 0;
+  std::size_t end_bytes = 0;
+  std::int16_t port = 0;
+  bool port_problem = false;
+};
 // The calling thread's scratch, its reader opened on the stretch.
 StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends,
-                             std::size_t max_line_bytes);
+                             std::size_t max_line_bytes, const InsideLine* inside = nullptr);
 // Where the stretch before the one beginning at line start `start` most
 // likely ends: at the first line start from `start` on where no packet is
 // open, as read from a line start a little before it. Only a guess: a
@@ -48,6 +55,9 @@ constexpr std::uint64_t kStopCheckMask = 0x3FFF;
 // Whole lines a stretch written straight to the Work's file collects before
 // each write.
 constexpr std::size_t kDirectBlock = std::size_t{1} << 20;
+// A long line a view reads on several threads is cut into parts of about
+// this many bytes.
+constexpr std::uint64_t kLinePartBytes = std::uint64_t{1} << 20;
 // A consumed stretch whose log or output took more than this is not kept for
 // reuse.
 constexpr std::size_t kSpareBytes = std::size_t{8} << 20;
@@ -69,11 +79,12 @@ class ForwardingOutput final : public OutputFile {
 // LogReader::open_range) from `state_in`, into the buffers of `spare`, a
 // stretch already consumed, so that memory once taken is used again.
 // `direct`: see StretchReading::direct; the log then goes straight to the
-// Work's file.
+// Work's file. With `inside`, the stretch begins inside a long line.
 template <class Work>
 Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint64_t start, std::uint64_t stop,
                            LineEnds ends, std::size_t max_line_bytes, const StretchOptions& options,
-                           const typename Work::State& state_in, Stretch<Work>&& spare, bool direct) {
+                           const typename Work::State& state_in, Stretch<Work>&& spare, bool direct,
+                           const InsideLine* inside = nullptr) {
   Stretch<Work> s;
   s.ok = true;
   s.log = std::move(spare.log);
@@ -83,7 +94,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   s.out = std::move(spare.out);
   s.out.clear();
   s.state = state_in;
-  StretchScratch& thread = open_stretch(source, start, stop, ends, max_line_bytes);
+  StretchScratch& thread = open_stretch(source, start, stop, ends, max_line_bytes, inside);
   LogStreamState& state = thread.state;
   LogReader& reader = thread.reader;
   LogWriter& writer = thread.writer;
@@ -185,6 +196,7 @@ class Pass {
   S read(std::uint64_t start, std::uint64_t stop, const State& state_in, bool direct = false) {
     return read_stretch(work_, source_, start, stop, ends_, max_line_, options_, state_in, spare(), direct);
   }
+  std::optional<S> read_long_line(std::uint64_t at, std::uint64_t stop, const State& state);
   std::uint64_t stop_of(std::uint64_t region) const {
     std::uint64_t next = (region + 1) * region_;
     return next >= size_ ? UINT64_MAX : next;
@@ -403,6 +415,7 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
   std::uint64_t at = 0;     // line start where the accepted text ends
   std::uint64_t lines = 0;  // lines accepted so far
   std::uint64_t next = 0;   // next region whose slot has not been taken
+  bool long_line = false;   // a long line a reading thread left begins at `at`
   for (;;) {
     const std::uint64_t region = regions_ ? at / region_ : 0;
     std::optional<S> accepted;
@@ -421,7 +434,11 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
       }
     }
     // Read here from the true State, the stretch is taken as it is read.
-    if (!accepted) accepted = read(at, region < regions_ ? stop_of(region) : UINT64_MAX, result.state, true);
+    if (!accepted) {
+      const std::uint64_t stop = region < regions_ ? stop_of(region) : UINT64_MAX;
+      if (long_line && !Work::kWritesLog && !workers_.empty()) accepted = read_long_line(at, stop, result.state);
+      if (!accepted) accepted = read(at, stop, result.state, true);
+    }
     S& s = *accepted;
     if (!s.ok) {
       result.fail(s.error);
@@ -441,6 +458,7 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
       guess_ = result.state;
     }
     at = s.end;
+    long_line = s.before_long_line;
     const bool done = s.at_eof;
     give_back(std::move(s));
     if (!done) continue;
@@ -451,6 +469,11 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
 }
 
 }  // namespace stretch_detail
+}  // namespace torv
+
+#include "pass/long_line_parts.h"
+
+namespace torv {
 
 template <class Work>
 StretchPassResult<Work> run_stretch_pass(const LogSource& source, Work& work, const typename Work::State& initial,

@@ -261,7 +261,7 @@ TEST(StretchPassTest, SplitRenderEqualsOnePass) {
 // Lines longer than a reading thread hands over, among ordinary lines: at
 // the file's start, inside a stretch, in a row, one an open packet runs into,
 // one whose last packet runs on into the next line, one the own character is
-// set in, and one at the end with no line end; one shorter line is longer
+// set in, one with a stray byte, and one at the end with no line end; one shorter line is longer
 // than a stretch's read buffer but is kept. Regions far shorter than the
 // lines put region starts inside them.
 std::string log_with_long_lines() {
@@ -270,6 +270,8 @@ std::string log_with_long_lines() {
   g.lines = 150;
   g.mix = gen::Mix::full;
   const std::string ordinary = gen::generate_text(g);
+  const std::size_t third = ordinary.find("\r\n", ordinary.size() / 3) + 2;
+  const std::size_t two_thirds = ordinary.find("\r\n", 2 * ordinary.size() / 3) + 2;
   const std::string pre = "12:00:00.000 srv:13000 S ";
   auto chat = [](std::size_t bytes, std::string middle = {}) {
     std::string hex;
@@ -284,13 +286,14 @@ std::string log_with_long_lines() {
   const std::size_t long_line = LogReader::kHandOverBytes + (LogReader::kHandOverBytes >> 3);
   const std::string open = gen::PacketBuilder(packet_id::kOpenChatSent).str("across the line end").framed();
   std::string log = pre + chat(long_line) + "\r\n";
-  log += ordinary.substr(0, ordinary.size() / 3);
-  log += pre + chat(long_line, own) + "\r\n" + pre + chat(long_line) + "\r\n";
-  log += pre + chat(300 << 10) + "\r\n";
+  log += ordinary.substr(0, third);
+  // Cut in several parts, the own character set in one of them.
+  log += pre + chat(3 * long_line, own) + "\r\n" + pre + chat(long_line) + "\r\n";
+  log += pre + chat(300 << 10) + "\r\n" + pre + chat(2 * long_line, "Z") + "\r\n";
   log += pre + open.substr(0, 20) + "\r\n" + pre + open.substr(20) + chat(long_line) + "\r\n";
-  log += ordinary.substr(ordinary.size() / 3, ordinary.size() / 3);
+  log += ordinary.substr(third, two_thirds - third);
   log += pre + chat(long_line) + open.substr(0, 30) + "\r\n" + pre + open.substr(30) + "\r\n";
-  log += ordinary.substr(2 * (ordinary.size() / 3));
+  log += ordinary.substr(two_thirds);
   return log + pre + chat(long_line);
 }
 
@@ -309,6 +312,11 @@ TEST(StretchPassTest, LongLinesInsideStretchesEqualOnePass) {
     EXPECT_EQ(b.problems, a.problems);
     EXPECT_EQ(b.own, a.own);
     EXPECT_TRUE(b.report == a.report);
+    EchoWork a_echo, b_echo;
+    ASSERT_TRUE(run_stretch_pass(in, a_echo, std::size_t{5}, one).ok);
+    ASSERT_TRUE(run_stretch_pass(in, b_echo, std::size_t{5}, many).ok);
+    EXPECT_TRUE(b_echo.order_kept);
+    EXPECT_EQ(b_echo.seen, a_echo.seen);
     for (View view : {View::chat, View::name}) {
       RenderState a_st, b_st;
       ASSERT_TRUE(render_log(in, u"h", view, settings, a_st, {}, LogReader::kDefaultMaxLineBytes, one, true).ok);
