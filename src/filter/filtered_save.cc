@@ -89,7 +89,9 @@ struct SaveWork {
     // The cursor is new for each stretch: room for most packets at once
     // rather than a growth in steps.
     if (r.cursor.pa.capacity() < 1024) r.cursor.pa.reserve(1024);
-    r.cursor.pa.assign(text);
+    // clear and append: the plain copy, where assign also looks for overlap.
+    r.cursor.pa.clear();
+    r.cursor.pa.append(text);
     s.state_set |= is_own_character_packet(r.cursor.pa);
     filter_touched(untouched, r.cursor, settings, r.reader.server_port(), s.state, &tally);
     const bool kept = !r.cursor.pa.empty();
