@@ -12,11 +12,9 @@ char16_t utf8_decode_char(std::string_view s) {
   }
 }
 
-void utf8_decode_append(std::string_view bytes, std::u16string& out) {
+std::size_t utf8_decode_to(std::string_view bytes, char16_t* units) {
   const std::size_t n = bytes.size();
-  const std::size_t old = out.size();
-  out.resize(old + n);  // never more code units than bytes
-  char16_t* w = out.data() + old;
+  char16_t* w = units;
   std::size_t pos = 0;
   auto at = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
   while (pos < n) {
@@ -65,7 +63,21 @@ void utf8_decode_append(std::string_view bytes, std::u16string& out) {
     else if (lead == 0xFC || lead == 0xFD) pos += 5;
     *w++ = u'?';  // C0, C1, FE, FF and the long forms
   }
-  out.resize(static_cast<std::size_t>(w - out.data()));
+  return static_cast<std::size_t>(w - units);
+}
+
+void utf8_decode_append(std::string_view bytes, std::u16string& out) {
+  // A field's text is short: decoded on the stack, it is appended without
+  // first filling room in out that would only be overwritten.
+  constexpr std::size_t kShort = 256;
+  if (bytes.size() <= kShort) {
+    char16_t units[kShort];
+    out.append(units, utf8_decode_to(bytes, units));
+    return;
+  }
+  const std::size_t old = out.size();
+  out.resize(old + bytes.size());  // never more code units than bytes
+  out.resize(old + utf8_decode_to(bytes, out.data() + old));
 }
 
 bool utf8_reads_back(std::string_view bytes) {

@@ -14,6 +14,9 @@ std::u16string utf8_decode(std::string_view bytes);
 // the decoded text exactly where its encoding is found in the bytes.
 bool utf8_reads_back(std::string_view bytes);
 void utf8_decode_append(std::string_view bytes, std::u16string& out);
+// utf8_decode into units, which has room for bytes.size() of them; returns
+// the number written.
+std::size_t utf8_decode_to(std::string_view bytes, char16_t* units);
 // One sequence of 1 to 3 bytes; any other length gives '?'.
 char16_t utf8_decode_char(std::string_view sequence);
 // Each code unit on its own, surrogates included (three bytes each).

@@ -17,24 +17,6 @@ std::string_view field_at(const std::string& pa, std::int32_t po, std::size_t wi
 
 }  // namespace
 
-std::uint8_t FieldCursor::get_byte() {
-  auto v = hex_to_byte(field_at(pa, po, 2));
-  po += 2;
-  return v;
-}
-
-std::int16_t FieldCursor::get_integer() {
-  auto v = hex_to_integer(field_at(pa, po, 4));
-  po += 4;
-  return v;
-}
-
-std::int32_t FieldCursor::get_dword() {
-  auto v = hex_to_long(field_at(pa, po, 8));
-  po += 8;
-  return v;
-}
-
 std::size_t FieldCursor::peek_str_bytes(char* bytes) const {
   const std::int32_t at = po + 2;  // behind the length byte
   const std::int32_t n = hex_to_byte(field_at(pa, po, 2));

@@ -26,9 +26,22 @@ struct FieldCursor {
 
   // The form's names: get_integer reads a signed 16-bit field, get_dword a
   // signed 32-bit one; both big-endian.
-  std::uint8_t get_byte();
-  std::int16_t get_integer();
-  std::int32_t get_dword();
+  // Inline: they run for every field.
+  std::uint8_t get_byte() {
+    const auto v = hex_to_byte(field_text(2));
+    po += 2;
+    return v;
+  }
+  std::int16_t get_integer() {
+    const auto v = hex_to_integer(field_text(4));
+    po += 4;
+    return v;
+  }
+  std::int32_t get_dword() {
+    const auto v = hex_to_long(field_text(8));
+    po += 8;
+    return v;
+  }
   // A length byte N and N bytes of UTF-8; the text ends at the first zero
   // byte, but po always moves past all 1 + N bytes.
   std::u16string get_str();
@@ -52,6 +65,14 @@ struct FieldCursor {
   std::int16_t begin() {
     po = 5;
     return hex_to_integer(std::string_view(pa).substr(0, 4));
+  }
+
+  // The text of the field at po, cut short by the end of pa.
+  std::string_view field_text(std::size_t width) const {
+    if (po < 1) return {};
+    const auto start = static_cast<std::size_t>(po - 1);
+    if (start >= pa.size()) return {};
+    return std::string_view(pa).substr(start, width);
   }
 };
 

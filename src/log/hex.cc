@@ -19,7 +19,7 @@ std::uint32_t hex_detail::leading_value(std::string_view text, std::size_t max_d
   return v;
 }
 
-std::int32_t hex_to_long(std::string_view text) {
+std::int32_t hex_to_long_by_pairs(std::string_view text) {
   std::uint32_t v = 0;
   for (std::size_t piece = 0; piece < 4; ++piece) {
     std::size_t at = piece * 2;

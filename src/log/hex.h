@@ -95,7 +95,21 @@ inline bool upper_hex_8(const char* p, std::uint16_t& first, std::uint16_t& seco
 
 // Built from the four 2-digit pieces; a missing piece reads as 0, so a
 // short text keeps each whole pair in its place.
-std::int32_t hex_to_long(std::string_view text);
+// Pair by pair: a pair that is not two digits reads as its leading digits.
+std::int32_t hex_to_long_by_pairs(std::string_view text);
+inline std::int32_t hex_to_long(std::string_view text) {
+  if (text.size() >= 8) {  // the common case: eight digits
+    std::uint32_t v = 0;
+    int bad = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const int d = hex_detail::digit(text[i]);
+      bad |= d;
+      v = (v << 4) | static_cast<std::uint32_t>(d & 15);
+    }
+    if (bad >= 0) return static_cast<std::int32_t>(v);
+  }
+  return hex_to_long_by_pairs(text);
+}
 
 // Upper-case, zero-padded, two's complement.
 std::string byte_to_hex(std::uint8_t value);

@@ -29,6 +29,11 @@ TEST(HexTest, ReadsDigitsUpToTheFirstNonDigit) {
       {"1234567", 18, 0x1234, 0x12345607},
       {"000004D2", 0, 0, 1234},
       {"FFFFFFFF", 255, -1, -1},
+      {"89abcdef", 0x89, -30293, static_cast<std::int32_t>(0x89ABCDEF)},
+      // Eight characters with a non-digit: each pair reads on its own.
+      {"1234567G", 18, 0x1234, 0x12345607},
+      {"12G45678", 18, 0x12, 0x12005678},
+      {"12345678FF", 18, 0x1234, 0x12345678},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
