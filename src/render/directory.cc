@@ -95,6 +95,10 @@ std::int32_t Directory::post_svid(std::int32_t id, std::u16string_view n) {
     return 0;
   }
   e = Entry{id, static_cast<std::int32_t>(names_.size())};
+  // A new id is most often handed out just after the one before it: the
+  // group the next block of ids will start is fetched now.
+  const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(id) + 8);
+  __builtin_prefetch(&index_[home(next) & (index_.size() - 1)]);
   set_name(names_.emplace_back(Name{0, {}}), n);
   return 0;
 }
