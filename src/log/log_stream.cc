@@ -291,7 +291,8 @@ bool LogReader::fetch(Line& out) {
 
 void LogReader::apply(const Line& line) {
   if (!line.piece) {
-    s_.line_prefix.assign(line.prefix);
+    s_.line_prefix.clear();  // and append: assign would also look for overlap
+    s_.line_prefix.append(line.prefix);
     s_.server_port = line.port;
     s_.line_number = line.number;
     s_.open_line_ends_whole = line.ends_whole;

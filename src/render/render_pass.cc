@@ -293,7 +293,8 @@ struct RenderWork {
         return;
       }
     }
-    c.pa.assign(text);
+    c.pa.clear();  // and append: the plain copy, where assign also looks for overlap
+    c.pa.append(text);
     const bool own_packet = is_own_character_packet(c.pa);
     filter_touched(untouched, c, settings, r.reader.server_port(), s.state, &tally);
     if (read) count(s.counters, tally, c.pa);
