@@ -50,21 +50,21 @@ std::int32_t Directory::get_svid(std::int32_t id) const {
 
 void Directory::set_name(Name& to, std::u16string_view n) {
   const auto size = static_cast<std::uint32_t>(n.size());
-  const bool was_far = to.size > Name::kInPlace;
+  const bool was_spilled = to.size > Name::kInPlace;
   if (size <= Name::kInPlace) {
-    if (was_far) arena_unused_ += to.far.capacity;
+    if (was_spilled) arena_unused_ += to.spilled.capacity;
     std::copy(n.begin(), n.end(), to.units);
     to.size = size;
     return;
   }
-  if (was_far && size <= to.far.capacity) {
-    std::copy(n.begin(), n.end(), arena_.begin() + to.far.at);
+  if (was_spilled && size <= to.spilled.capacity) {
+    std::copy(n.begin(), n.end(), arena_.begin() + to.spilled.at);
     to.size = size;
     return;
   }
-  if (was_far) arena_unused_ += to.far.capacity;
-  to.far.at = static_cast<std::uint32_t>(arena_.size());
-  to.far.capacity = size;
+  if (was_spilled) arena_unused_ += to.spilled.capacity;
+  to.spilled.at = static_cast<std::uint32_t>(arena_.size());
+  to.spilled.capacity = size;
   to.size = size;
   arena_.append(n);
   // Names that change again and again would otherwise grow the arena
@@ -78,9 +78,9 @@ void Directory::compact_arena() {
   for (Name& n : names_) {
     if (n.size <= Name::kInPlace) continue;
     const std::uint32_t at = static_cast<std::uint32_t>(kept.size());
-    kept.append(arena_, n.far.at, n.size);
-    n.far.at = at;
-    n.far.capacity = n.size;
+    kept.append(arena_, n.spilled.at, n.size);
+    n.spilled.at = at;
+    n.spilled.capacity = n.size;
   }
   arena_ = std::move(kept);
   arena_unused_ = 0;

@@ -48,7 +48,7 @@ class Directory {
       struct {
         std::uint32_t at;        // in arena_
         std::uint32_t capacity;  // units reserved there
-      } far;
+      } spilled;
     };
   };
   static std::size_t home(std::int32_t id);
@@ -56,7 +56,7 @@ class Directory {
   void grow();
   std::u16string_view name_of(const Name& n) const {
     return n.size <= Name::kInPlace ? std::u16string_view(n.units, n.size)
-                                    : std::u16string_view(arena_.data() + n.far.at, n.size);
+                                    : std::u16string_view(arena_.data() + n.spilled.at, n.size);
   }
   void set_name(Name& to, std::u16string_view n);
   void compact_arena();
