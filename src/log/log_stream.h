@@ -112,7 +112,7 @@ class LogReader {
   // the first line start at or after `stop` where no packet is left open, so
   // a packet across `stop` is completed from the lines behind it.
   void open_range(const LogSource& source, std::uint64_t start, std::uint64_t stop, LineEnds ends);
-  // Opens the reader inside a long line (see LineCuts), at `from`, a packet
+  // Opens the reader inside a long line (see LineCutter), at `from`, a packet
   // start behind which `left` bytes of the line's hex and `end_bytes` of line
   // end follow; it then reads on like open_range to `stop`. The line counts
   // as the first line read and carries server port `port` (with the problem
@@ -247,22 +247,37 @@ class LogReader {
   bool last_out_of_range_ = false;
 };
 
-// A long line cut at packet starts, so that its parts can be read apart
-// (LogReader::open_inside_line): cut as a reader cuts its packets when the
-// line begins where no packet is open.
-struct LineCuts {
+// A long line cut at packet starts, read after read, so that its parts can
+// be read apart (LogReader::open_inside_line) while the rest is still cut:
+// cut as a reader cuts its packets when the line begins where no packet is
+// open.
+class LineCutter {
+ public:
+  // False where the line at `at` is not one to cut: its three fields do not
+  // lie in its first 64 KB.
+  bool open(const LogSource& source, std::uint64_t at, LineEnds ends, std::size_t max_line_bytes,
+            std::uint64_t every);
+  // Cuts on through one more read; false where the line turned out not to
+  // be one to cut (longer than max_line_bytes, or the log ends inside it).
+  bool step();
+  bool done() const { return done_; }
+
   std::uint64_t hex_at = 0;  // file offset of its hex text
   std::int16_t port = 0;
   bool port_out_of_range = false;
   std::vector<std::uint64_t> cuts;  // packet starts, in order, inside the line
-  std::uint64_t end = 0;            // offset of its line end
+  std::uint64_t end = 0;            // offset of its line end, once done
   std::size_t end_bytes = 0;
+
+ private:
+  const LogSource* src_ = nullptr;
+  std::uint64_t at_ = 0, every_ = 0, base_ = 0, packet_ = 0, cut_ = 0;
+  std::size_t max_line_ = 0;
+  char end_byte_ = '\r';
+  LineEnds ends_ = LineEnds::cr;
+  bool hopping_ = true, done_ = false;
+  std::vector<char> chunk_;
 };
-// Cuts the line at `at` about every `every` bytes. False where it is not a
-// line to cut so: its three fields do not lie in its first 64 KB, it is
-// longer than max_line_bytes, or the log ends inside it.
-bool cut_long_line(const LogSource& source, std::uint64_t at, LineEnds ends, std::size_t max_line_bytes,
-                   std::uint64_t every, LineCuts& out);
 
 // Where the writer's bytes go. Abstract so a failing disk can be simulated.
 struct OutputFile {

@@ -180,57 +180,60 @@ void LogReader::open_inside_line(const LogSource& source, std::uint64_t from, st
   }
 }
 
-bool cut_long_line(const LogSource& source, std::uint64_t at, LineEnds ends, std::size_t max_line_bytes,
-                   std::uint64_t every, LineCuts& out) {
+bool LineCutter::open(const LogSource& source, std::uint64_t at, LineEnds ends, std::size_t max_line_bytes,
+                      std::uint64_t every) {
   constexpr std::size_t kFieldsWithin = std::size_t{64} << 10;
-  out = LineCuts{};
-  std::vector<char> chunk(kScanChunk);
-  const char end_byte = line_end_byte(ends);
+  *this = LineCutter{};
+  src_ = &source;
+  at_ = at;
+  ends_ = ends;
+  end_byte_ = line_end_byte(ends);
+  max_line_ = max_line_bytes;
+  every_ = every;
+  chunk_.resize(kScanChunk);
   std::size_t n = 0;
-  if (!source.read_at(at, chunk.data(), kFieldsWithin, n, nullptr)) return false;
+  if (!source.read_at(at, chunk_.data(), kFieldsWithin, n, nullptr)) return false;
   std::size_t space[3];
   std::size_t found = 0;
   for (std::size_t i = 0; i < n && found < 3; ++i) {
-    if (chunk[i] == end_byte) return false;
-    if (chunk[i] == ' ') space[found++] = i;
+    if (chunk_[i] == end_byte_) return false;
+    if (chunk_[i] == ' ') space[found++] = i;
   }
   if (found < 3) return false;
-  out.port = parse_server_port(std::string_view(chunk.data() + space[0] + 1, space[1] - space[0] - 1),
-                               out.port_out_of_range);
-  out.hex_at = at + space[2] + 1;
-  // Each read begins at the next packet where it lies in the last one, so
-  // that no length straddles two reads; a packet is cut at only where its
-  // length lies before the line end.
-  std::uint64_t base = out.hex_at, packet = out.hex_at, cut = out.hex_at;
-  bool hopping = true;
-  for (;;) {
-    if (!source.read_at(base, chunk.data(), chunk.size(), n, nullptr) || n == 0) return false;
-    const char* c = chunk.data();
-    const void* hit = std::memchr(c, end_byte, n);
-    const std::size_t line_in = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - c) : n;
-    if (base + line_in - at > max_line_bytes) return false;
-    while (hopping && packet - base + 4 <= line_in) {
-      if (packet - cut >= every) {
-        cut = packet;
-        out.cuts.push_back(cut);
-      }
-      const std::int16_t length = hex_to_integer(std::string_view(c + (packet - base), 4));
-      if (length < 0) hopping = false;  // the rest of the line is dropped there
-      else packet += 4 + 2 * static_cast<std::uint64_t>(length);
+  port = parse_server_port(std::string_view(chunk_.data() + space[0] + 1, space[1] - space[0] - 1),
+                           port_out_of_range);
+  hex_at = base_ = packet_ = cut_ = at + space[2] + 1;
+  return true;
+}
+
+// Each read begins at the next packet where it lies in the last one, so that
+// no length straddles two reads; a packet is cut at only where its length
+// lies before the line end.
+bool LineCutter::step() {
+  std::size_t n = 0;
+  if (!src_->read_at(base_, chunk_.data(), chunk_.size(), n, nullptr) || n == 0) return false;
+  const char* c = chunk_.data();
+  const void* hit = std::memchr(c, end_byte_, n);
+  const std::size_t line_in = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - c) : n;
+  if (base_ + line_in - at_ > max_line_) return false;
+  while (hopping_ && packet_ - base_ + 4 <= line_in) {
+    if (packet_ - cut_ >= every_) {
+      cut_ = packet_;
+      cuts.push_back(cut_);
     }
-    if (hit) {
-      out.end = base + line_in;
-      break;
-    }
-    const std::uint64_t next = hopping && packet < base + n ? packet : base + n;
-    base = next > base ? next : base + n;
+    const std::int16_t length = hex_to_integer(std::string_view(c + (packet_ - base_), 4));
+    if (length < 0) hopping_ = false;  // the rest of the line is dropped there
+    else packet_ += 4 + 2 * static_cast<std::uint64_t>(length);
   }
-  char next = 0;
-  if (ends == LineEnds::cr && source.read_at(out.end + 1, &next, 1, n, nullptr) && n == 1 && next == '\n') {
-    out.end_bytes = 2;
-  } else {
-    out.end_bytes = 1;
+  if (!hit) {
+    const std::uint64_t next = hopping_ && packet_ < base_ + n ? packet_ : base_ + n;
+    base_ = next > base_ ? next : base_ + n;
+    return true;
   }
+  end = base_ + line_in;
+  char after = 0;
+  end_bytes = ends_ == LineEnds::cr && src_->read_at(end + 1, &after, 1, n, nullptr) && n == 1 && after == '\n' ? 2 : 1;
+  done_ = true;
   return true;
 }
 

@@ -14,24 +14,17 @@ namespace torv {
 namespace stretch_detail {
 
 // A long line a reading thread left to the calling thread, in a pass that
-// writes no log: cut at packet starts, its parts are read on helper threads
-// from the State last known and taken here in order, and a part read from a
-// State that turned out wrong is read again here. Parts but the last go to
-// accept() at once; the stretch returned is the last part and what follows
-// it to `stop`, with the counts and problems of all. None where the line is
-// not to be cut or no helper thread starts.
+// writes no log: cut at packet starts here while its parts are read on
+// helper threads from the State last known, and taken here in order once
+// the whole line is cut; a part read from a State that turned out wrong is
+// read again here. Parts but the last go to accept() at once; the stretch
+// returned is the last part and what follows it to `stop`, with the counts
+// and problems of all. None where the line is not to be cut or no helper
+// thread starts.
 template <class Work>
 std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::uint64_t stop, const State& state) {
-  LineCuts line;
-  if (!cut_long_line(source_, at, ends_, max_line_, kLinePartBytes, line) || line.cuts.empty()) return std::nullopt;
-  const std::size_t parts = line.cuts.size() + 1;  // the last one reads on to `stop`
-  auto read_part = [&](std::size_t i, const State& st) {
-    const std::uint64_t from = i == 0 ? line.hex_at : line.cuts[i - 1];
-    const bool last = i + 1 == parts;
-    const std::uint64_t to = last ? line.end : line.cuts[i];
-    const InsideLine inside{to - from, last ? line.end_bytes : 0, line.port, i == 0 && line.port_out_of_range};
-    return read_stretch(work_, source_, from, last ? stop : to, ends_, max_line_, options_, st, spare(), false, &inside);
-  };
+  LineCutter cutter;
+  if (!cutter.open(source_, at, ends_, max_line_, kLinePartBytes)) return std::nullopt;
   struct Part {
     bool done = false;
     State state_in;
@@ -43,22 +36,46 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
   made.resize(ahead);
   std::mutex m;
   std::condition_variable wake_helpers, wake_taker;
+  // Under m: the cuts known so far, and once the line is cut its end (read
+  // by the helpers only for a part taken under m once `cut` was set).
+  std::vector<std::uint64_t> cuts;
+  bool cut = false;
+  std::uint64_t end = 0;
   std::size_t next = 0, taken = 0;
   bool quit = false;
   State guess = state;
+  const std::int16_t port = cutter.port;
+  const bool port_problem = cutter.port_out_of_range;
+  const std::uint64_t hex_at = cutter.hex_at;
+  std::size_t end_bytes = 0;
+  // Part i, its bounds taken under m.
+  auto read_part = [&](std::uint64_t from, std::uint64_t to, bool last, bool first, const State& st) {
+    const InsideLine inside{to - from, last ? end_bytes : 0, port, first && port_problem};
+    return read_stretch(work_, source_, from, last ? stop : to, ends_, max_line_, options_, st, spare(), false,
+                        &inside);
+  };
+  auto known = [&] { return cut ? cuts.size() + 1 : cuts.size(); };
+  auto bounds = [&](std::size_t i, std::uint64_t& from, std::uint64_t& to) {
+    from = i == 0 ? hex_at : cuts[i - 1];
+    to = i < cuts.size() ? cuts[i] : end;
+    return i == cuts.size();
+  };
   auto help = [&] {
     for (;;) {
       Part part;
       std::size_t i;
+      std::uint64_t from, to;
+      bool last;
       {
         std::unique_lock<std::mutex> lock(m);
-        wake_helpers.wait(lock, [&] { return quit || (next < parts && next < taken + ahead); });
+        wake_helpers.wait(lock, [&] { return quit || (next < known() && next < taken + ahead); });
         if (quit) return;
         i = next++;
+        last = bounds(i, from, to);
         part.state_in = guess;
       }
       try {
-        part.s = read_part(i, part.state_in);
+        part.s = read_part(from, to, last, i == 0, part.state_in);
       } catch (...) {
         part.failure = std::current_exception();
       }
@@ -85,7 +102,7 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
       for (auto& t : threads) t.join();
     }
   } join{helpers, m, quit, wake_helpers};
-  for (std::size_t k = 0; k < std::min(workers_.size(), parts); ++k) {
+  for (std::size_t k = 0; k < workers_.size(); ++k) {
     try {
       helpers.emplace_back(help);
     } catch (const std::system_error&) {
@@ -93,6 +110,19 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
     }
   }
   if (helpers.empty()) return std::nullopt;
+  while (!cutter.done()) {
+    if (!cutter.step()) return std::nullopt;  // read as one line instead: passed over, or the log ends in it
+    std::lock_guard<std::mutex> lock(m);
+    const bool more = cutter.cuts.size() > cuts.size() || cutter.done();
+    cuts.assign(cutter.cuts.begin(), cutter.cuts.end());
+    if (cutter.done()) {
+      end = cutter.end;
+      end_bytes = cutter.end_bytes;
+      cut = true;
+    }
+    if (more) wake_helpers.notify_all();
+  }
+  const std::size_t parts = cuts.size() + 1;
   typename Work::Counters counters{};
   ProblemLog problems;
   std::uint64_t passed_over = 0;
@@ -110,7 +140,11 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
     }
     wake_helpers.notify_all();
     if (part.failure) std::rethrow_exception(part.failure);
-    if (work_.state_changes_output && !(part.state_in == now)) part.s = read_part(i, now);
+    if (work_.state_changes_output && !(part.state_in == now)) {
+      std::uint64_t from, to;
+      const bool last = bounds(i, from, to);
+      part.s = read_part(from, to, last, i == 0, now);
+    }
     S& s = *part.s;
     if (!s.ok) return std::move(s);
     counters += s.counters;
