@@ -25,6 +25,13 @@ LineEnds line_ends_of(const LogSource& source, std::uint64_t from) {
   std::vector<char> buf(kScanChunk);
   bool any_lf = false;
   std::size_t n = 0;
+  // A log's last line end is most often near its end, also where its first
+  // lies far behind a huge first line: that much is looked at first.
+  const std::uint64_t size = source.size();
+  if (size > from + kScanChunk && source.read_at(size - kScanChunk, buf.data(), buf.size(), n, nullptr) &&
+      std::memchr(buf.data(), '\r', n)) {
+    return LineEnds::cr;
+  }
   for (std::uint64_t at = from; source.read_at(at, buf.data(), buf.size(), n, nullptr) && n > 0; at += n) {
     if (std::memchr(buf.data(), '\r', n)) return LineEnds::cr;
     any_lf = any_lf || std::memchr(buf.data(), '\n', n);

@@ -19,6 +19,8 @@ TEST(LineEndsTest, WhatEndsTheLinesOfAText) {
       {"a\rb", LineEnds::cr},
       {"a\nb\n", LineEnds::lf},
       {"a\nb" + std::string(200000, 'x') + "\r", LineEnds::cr},  // a CR far behind the first LF
+      {"\r" + std::string(200000, 'x') + "\n", LineEnds::cr},     // only far before the end
+      {"a\n" + std::string(200000, 'x') + "\n", LineEnds::lf},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.bytes.substr(0, 10));
