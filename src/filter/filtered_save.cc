@@ -75,7 +75,9 @@ struct SaveWork {
     }
     std::string_view text;
     const bool read = r.reader.next_packet_view(text);
-    if (text.size() >= 4 && untouched.has(hex_to_integer(text))) {
+    const bool has_id = text.size() >= 4;
+    const std::int16_t id = has_id ? hex_to_integer(text) : 0;
+    if (has_id && untouched.has(id)) {
       // Goes out as it came in, straight from the reader's buffer.
       const bool out = r.writer.write_packet(text);
       if (!read) return;
@@ -92,8 +94,10 @@ struct SaveWork {
     // clear and append: the plain copy, where assign also looks for overlap.
     r.cursor.pa.clear();
     r.cursor.pa.append(text);
-    s.state_set |= is_own_character_packet(r.cursor.pa);
-    filter_touched(untouched, r.cursor, settings, r.reader.server_port(), s.state, &tally);
+    // The id is read once: with it known to be touched, straight to the filter.
+    s.state_set |= has_id && id == packet_id::kOwnCharacter;
+    if (has_id) filter(r.cursor, settings, r.reader.server_port(), s.state, &tally);
+    else filter_touched(untouched, r.cursor, settings, r.reader.server_port(), s.state, &tally);
     const bool kept = !r.cursor.pa.empty();
     const bool out = r.writer.write_packet(r.cursor.pa);
     if (!read) return;
