@@ -423,8 +423,18 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
     // region: the line is read here up to that region's stretch, which is
     // kept for then.
     if (!workers_.empty() && region < regions_ && next <= region) {
-      // Stretches of regions behind `at` were overtaken by a reread.
-      while (next < region) give_back(std::move(take(next++).stretch));
+      // Stretches of regions behind `at` were overtaken by a reread (or a
+      // long line): those no worker took yet are not read at all.
+      while (next < region) {
+        {
+          std::lock_guard<std::mutex> lock(m_);
+          if (next_job_ <= next) {
+            next_job_ = taken_ = next = region;
+            break;
+          }
+        }
+        give_back(std::move(take(next++).stretch));
+      }
       Slot slot = take(next++);
       if (slot.start == at) {
         if (!work_.state_changes_output || slot.state_in == result.state) accepted = std::move(slot.stretch);
