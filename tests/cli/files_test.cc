@@ -40,6 +40,18 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitized = true;
+#else
+constexpr bool kThreadSanitized = false;
+#endif
+#else
+constexpr bool kThreadSanitized = false;
+#endif
+
 struct Ran {
   int code = -1;    // exit status, or -1 when a signal ended it
   int signal = 0;   // the signal that ended it
@@ -235,6 +247,10 @@ TEST(CommandLineFilesTest, SaveTable) {
 
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    // ThreadSanitizer holds a signal back until the thread that took it next
+    // calls into the library; a reading thread that ends first loses it, and
+    // the save then finishes. The other builds run this row.
+    if (kThreadSanitized && row.signal) continue;
     TempDir dir;
     write_file(dir.path("in.log"), log);
     if (row.before) row.before(dir);
