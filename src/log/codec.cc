@@ -1,5 +1,11 @@
 #include "log/codec.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace torv {
 
 char16_t utf8_decode_char(std::string_view s) {
@@ -12,56 +18,82 @@ char16_t utf8_decode_char(std::string_view s) {
   }
 }
 
+namespace {
+
+using Byte = unsigned char;
+
+// One sequence by the full rules, lead at s[pos] not ASCII; false when the
+// text ends there (a sequence cut short).
+inline bool decode_other(const Byte* s, std::size_t n, std::size_t& pos, char16_t*& w) {
+  const unsigned lead = s[pos++];
+  if (lead < 0xC0) {  // stray continuation byte: a space, and the next byte is skipped
+    ++pos;
+    *w++ = u' ';
+    return true;
+  }
+  if (lead >= 0xC2 && lead <= 0xEF) {
+    const std::size_t further = lead <= 0xDF ? 1 : 2;
+    if (pos + further > n) {
+      *w++ = u'?';
+      return false;
+    }
+    const unsigned d = s[pos];
+    bool ok;
+    if (further == 1) {
+      ok = lead == 0xDF ? (d >= 0x80 && d <= 0xBF) : d >= 0x80;
+    } else {
+      const unsigned e = s[pos + 1];
+      if (lead == 0xE0) ok = d >= 0xA0 && e >= 0x80;
+      else if (lead == 0xEF) ok = d >= 0x80 && d <= 0xBF && e >= 0x80 && e <= 0xBF;
+      else ok = d >= 0x80 && e >= 0x80;
+    }
+    *w++ = ok ? utf8_decode_char(std::string_view(reinterpret_cast<const char*>(s) + pos - 1, 1 + further)) : u'?';
+    pos += further;
+    return true;
+  }
+  if (lead >= 0xF0 && lead <= 0xF7) pos += 3;
+  else if (lead >= 0xF8 && lead <= 0xFB) pos += 4;
+  else if (lead == 0xFC || lead == 0xFD) pos += 5;
+  *w++ = u'?';  // C0, C1, FE, FF and the long forms
+  return true;
+}
+
+}  // namespace
+
 std::size_t utf8_decode_to(std::string_view bytes, char16_t* units) {
+  const Byte* s = reinterpret_cast<const Byte*>(bytes.data());
   const std::size_t n = bytes.size();
   char16_t* w = units;
   std::size_t pos = 0;
-  auto at = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
   while (pos < n) {
-    unsigned lead = at(pos);
-    ++pos;
-    if (lead < 0x80) {
-      *w++ = static_cast<char16_t>(lead);
+    if (s[pos] < 0x80) {
+#if defined(__SSE2__)
+      // Sixteen units are written whatever the run's length: no more units
+      // than bytes are ever written, so they fit where the caller has room.
+      while (pos + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(v, zero));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        const std::size_t ascii = high == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(high));
+        pos += ascii;
+        w += ascii;
+        if (ascii < 16) break;
+      }
+#endif
+      while (pos < n && s[pos] < 0x80) *w++ = s[pos++];
       continue;
     }
-    // The common three-byte case (kana and kanji) first, as the rules below read it.
-    if (lead >= 0xE1 && lead <= 0xEE && pos + 2 <= n) {
-      const unsigned d = at(pos), e = at(pos + 1);
-      if (d & e & 0x80) {
-        *w++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((d & 0x3F) << 6) | (e & 0x3F));
-        pos += 2;
-        continue;
-      }
+    const std::size_t from = pos;
+    while (pos + 3 <= n) {  // kana and kanji; read once, as a unit written may alias them
+      const unsigned a = s[pos], d = s[pos + 1], e = s[pos + 2];
+      if (a - 0xE1u > 0x0Du || !(d & e & 0x80)) break;  // E1..EE and two bytes of 80 or more
+      *w++ = static_cast<char16_t>(((a & 0x0Fu) << 12) | ((d & 0x3Fu) << 6) | (e & 0x3Fu));
+      pos += 3;
     }
-    if (lead < 0xC0) {  // stray continuation byte: a space, and the next byte is skipped
-      ++pos;
-      *w++ = u' ';
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xEF) {
-      std::size_t further = lead <= 0xDF ? 1 : 2;
-      if (pos + further > n) {  // sequence cut short by the end of the field
-        *w++ = u'?';
-        break;
-      }
-      unsigned d = at(pos);
-      bool ok;
-      if (further == 1) {
-        ok = lead == 0xDF ? (d >= 0x80 && d <= 0xBF) : d >= 0x80;
-      } else {
-        unsigned e = at(pos + 1);
-        if (lead == 0xE0) ok = d >= 0xA0 && e >= 0x80;
-        else if (lead == 0xEF) ok = d >= 0x80 && d <= 0xBF && e >= 0x80 && e <= 0xBF;
-        else ok = d >= 0x80 && e >= 0x80;
-      }
-      *w++ = ok ? utf8_decode_char(bytes.substr(pos - 1, 1 + further)) : u'?';
-      pos += further;
-      continue;
-    }
-    if (lead >= 0xF0 && lead <= 0xF7) pos += 3;
-    else if (lead >= 0xF8 && lead <= 0xFB) pos += 4;
-    else if (lead == 0xFC || lead == 0xFD) pos += 5;
-    *w++ = u'?';  // C0, C1, FE, FF and the long forms
+    if (pos != from) continue;
+    if (!decode_other(s, n, pos, w)) break;
   }
   return static_cast<std::size_t>(w - units);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace torv {
 namespace {
@@ -111,6 +112,146 @@ TEST(CodecTest, ReadsBackOnlyWhatDecodesAndEncodesToItself) {
     EXPECT_FALSE(utf8_reads_back(bad)) << bad;
   }
   EXPECT_TRUE(utf8_reads_back(""));
+}
+
+}  // namespace
+}  // namespace torv
+
+namespace torv {
+namespace {
+
+// The decoder's rules one sequence at a time, with no fast paths: what the
+// runs of ASCII and of three-byte forms must agree with.
+std::size_t plain_decode_to(std::string_view bytes, char16_t* units) {
+  const std::size_t n = bytes.size();
+  char16_t* w = units;
+  std::size_t pos = 0;
+  auto at = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
+  while (pos < n) {
+    unsigned lead = at(pos);
+    ++pos;
+    if (lead < 0x80) {
+      *w++ = static_cast<char16_t>(lead);
+      continue;
+    }
+    // The common three-byte case (kana and kanji) first, as the rules below read it.
+    if (lead >= 0xE1 && lead <= 0xEE && pos + 2 <= n) {
+      const unsigned d = at(pos), e = at(pos + 1);
+      if (d & e & 0x80) {
+        *w++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((d & 0x3F) << 6) | (e & 0x3F));
+        pos += 2;
+        continue;
+      }
+    }
+    if (lead < 0xC0) {  // stray continuation byte: a space, and the next byte is skipped
+      ++pos;
+      *w++ = u' ';
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xEF) {
+      std::size_t further = lead <= 0xDF ? 1 : 2;
+      if (pos + further > n) {  // sequence cut short by the end of the field
+        *w++ = u'?';
+        break;
+      }
+      unsigned d = at(pos);
+      bool ok;
+      if (further == 1) {
+        ok = lead == 0xDF ? (d >= 0x80 && d <= 0xBF) : d >= 0x80;
+      } else {
+        unsigned e = at(pos + 1);
+        if (lead == 0xE0) ok = d >= 0xA0 && e >= 0x80;
+        else if (lead == 0xEF) ok = d >= 0x80 && d <= 0xBF && e >= 0x80 && e <= 0xBF;
+        else ok = d >= 0x80 && e >= 0x80;
+      }
+      *w++ = ok ? utf8_decode_char(bytes.substr(pos - 1, 1 + further)) : u'?';
+      pos += further;
+      continue;
+    }
+    if (lead >= 0xF0 && lead <= 0xF7) pos += 3;
+    else if (lead >= 0xF8 && lead <= 0xFB) pos += 4;
+    else if (lead == 0xFC || lead == 0xFD) pos += 5;
+    *w++ = u'?';  // C0, C1, FE, FF and the long forms
+  }
+  return static_cast<std::size_t>(w - units);
+}
+
+std::u16string plain_decode(std::string_view b) {
+  std::u16string out(b.size(), u'\0');
+  out.resize(plain_decode_to(b, out.data()));
+  return out;
+}
+
+// Decoded into room for exactly as many units as bytes, so a fast path that
+// writes past it is caught by the address sanitizer.
+std::u16string decode_in_exact_room(std::string_view b) {
+  std::vector<char16_t> room(b.size());
+  return std::u16string(room.data(), utf8_decode_to(b, room.data()));
+}
+
+TEST(CodecTest, RunsCutAnywhereDecodeAsByTheRules) {
+  const std::string ends[] = {
+      "",
+      bytes({0x80}),                    bytes({0xBF, 0x41}),          bytes({0xC0, 0x80}),
+      bytes({0xC1, 0xBF}),              bytes({0xC2}),                bytes({0xC3, 0xA9}),
+      bytes({0xDF, 0xC0}),              bytes({0xE0, 0x80, 0x80}),    bytes({0xE0, 0xA0, 0x80}),
+      bytes({0xE3, 0x81}),              bytes({0xE3}),                bytes({0xE3, 0x41, 0x82}),
+      bytes({0xE3, 0xC1, 0xFF}),        bytes({0xED, 0xA0, 0x80}),    bytes({0xED, 0xBF, 0xBF}),
+      bytes({0xEF, 0xBF, 0xBF}),        bytes({0xEF, 0xC0, 0x80}),    bytes({0xF0, 0x9F, 0x98, 0x80}),
+      bytes({0xF4, 0x8F, 0xBF, 0xBF}),  bytes({0xF0, 0x9F}),          bytes({0xF8, 1, 2, 3, 4}),
+      bytes({0xFC, 1, 2, 3, 4, 5}),     bytes({0xFE}),                bytes({0xFF, 0x41}),
+      bytes({0x7F, 0x00, 0x01}),
+  };
+  const std::string kana = bytes({0xE3, 0x81, 0x82});
+  for (std::size_t three = 0; three < 8; three += 3) {
+    for (std::size_t ascii = 0; ascii <= 40; ++ascii) {
+      for (const std::string& end : ends) {
+        std::string b;
+        for (std::size_t i = 0; i < three; ++i) b += kana;
+        for (std::size_t i = 0; i < ascii; ++i) b.push_back(static_cast<char>('a' + i % 26));
+        b += end;
+        for (const std::string& after : {std::string(), std::string("xyz"), kana + "abcdefghijklmnopqrstu", end + end}) {
+          const std::string in = b + after;
+          SCOPED_TRACE(testing::PrintToString(in));
+          ASSERT_EQ(decode_in_exact_room(in), plain_decode(in));
+          ASSERT_EQ(utf8_decode(in), plain_decode(in));
+        }
+      }
+    }
+  }
+}
+
+TEST(CodecTest, RandomBytesDecodeAsByTheRules) {
+  std::mt19937 rng(23);
+  const int leads[] = {0x41, 0x41, 0x41, 0x80, 0xC2, 0xDF, 0xE0, 0xE3, 0xE3, 0xED, 0xEF, 0xF0, 0xF8, 0xFC, 0xFF};
+  for (int round = 0; round < 20000; ++round) {
+    std::string b;
+    const int n = static_cast<int>(rng() % 48);
+    for (int i = 0; i < n; ++i) {
+      // Mostly leads, then bytes of any kind: runs of each form and breaks in them.
+      b.push_back(static_cast<char>(rng() % 3 ? leads[rng() % std::size(leads)] : static_cast<int>(rng() % 256)));
+      if (static_cast<unsigned char>(b.back()) >= 0xE1 && rng() % 2) b += bytes({0x81, 0x82});
+    }
+    ASSERT_EQ(decode_in_exact_room(b), plain_decode(b)) << testing::PrintToString(b);
+  }
+}
+
+TEST(CodecTest, EncodingRunsOfEachLengthWritesEachUnitAlone) {
+  std::mt19937 rng(29);
+  const char16_t kinds[] = {u'a', u'\x7F', u'\xE9', u'\x7FF', u'\x800', u'\x3042', u'\xD800', u'\xFFFF'};
+  for (int round = 0; round < 5000; ++round) {
+    std::u16string t;
+    const int n = static_cast<int>(rng() % 60);
+    while (static_cast<int>(t.size()) < n) t.append(rng() % 20, kinds[rng() % std::size(kinds)]);
+    std::string want = "x";
+    for (char16_t u : t) {
+      char b[3];
+      want.append(b, static_cast<std::size_t>(utf8_put(u, b) - b));
+    }
+    std::string got = "x";
+    utf8_encode_append(t, got);
+    ASSERT_EQ(got, want);
+  }
 }
 
 }  // namespace
