@@ -28,28 +28,20 @@ using test::TempDir;
 using test::write_file;
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
+#if defined(__has_feature)
+#define TORV_TEST_HAS_FEATURE(x) __has_feature(x)
 #else
-constexpr bool kSanitized = false;
+#define TORV_TEST_HAS_FEATURE(x) 0
 #endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if defined(__SANITIZE_THREAD__) || TORV_TEST_HAS_FEATURE(thread_sanitizer)
 constexpr bool kThreadSanitized = true;
 #else
 constexpr bool kThreadSanitized = false;
 #endif
+#if defined(__SANITIZE_ADDRESS__) || TORV_TEST_HAS_FEATURE(address_sanitizer)
+constexpr bool kSanitized = true;
 #else
-constexpr bool kThreadSanitized = false;
+constexpr bool kSanitized = kThreadSanitized;
 #endif
 
 struct Ran {
