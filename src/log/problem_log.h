@@ -55,14 +55,17 @@ struct ProblemLog {
     if (kept.size() < kKept) kept.push_back(std::move(p));
   }
   // Appends the problems of a later stretch of the file whose lines were
-  // numbered from 1 after line_base lines of this one.
-  void append(const ProblemLog& later, std::uint64_t line_base) {
-    for (const auto& p : later.kept) {
+  // numbered from 1 after line_base lines of this one; with `first` and
+  // `total_before`, only those it met after it had kept `first` of
+  // `total_before`.
+  void append(const ProblemLog& later, std::uint64_t line_base, std::size_t first = 0,
+              std::uint64_t total_before = 0) {
+    for (std::size_t i = first; i < later.kept.size(); ++i) {
       if (kept.size() >= kKept) break;
-      kept.push_back(p);
+      kept.push_back(later.kept[i]);
       kept.back().line += line_base;
     }
-    total += later.total;
+    total += later.total - total_before;
   }
 };
 

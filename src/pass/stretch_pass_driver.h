@@ -144,6 +144,24 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   return s;
 }
 
+// Adds to `into` what `from`, a reading that goes on where `into` ends or
+// one of `into`'s own start again, read behind `mark` (a default mark: all
+// of it), as if one reading had gone on: its output, problems and counts,
+// and where and with what State it ended. The log is left to the caller.
+template <class Work>
+void append_behind(Stretch<Work>& into, Stretch<Work>& from, const typename Stretch<Work>::StateFree& mark) {
+  into.out.append_tail(from.out, mark.out);
+  into.problems.append(from.problems, into.lines - mark.lines, mark.problems_kept, mark.problems_total);
+  into.counters += from.counters.since(mark.counters);
+  into.lines_passed_over += from.lines_passed_over - mark.lines_passed_over;
+  into.lines += from.lines - mark.lines;
+  into.log_write_failed = into.log_write_failed || from.log_write_failed;
+  into.end = from.end;
+  into.at_eof = from.at_eof;
+  into.before_long_line = from.before_long_line;
+  into.state = std::move(from.state);
+}
+
 template <class Work>
 class Pass {
  public:
@@ -174,6 +192,7 @@ class Pass {
     if (threads < 2) return;  // the calling thread reads them in turn
     window_ = threads + 2;
     slots_.resize(window_);
+    starts_.resize(window_);
     for (unsigned i = 0; i < threads; ++i) {
       try {
         workers_.emplace_back([this] { work(); });
@@ -224,6 +243,24 @@ class Pass {
     }
     return start;
   }
+  // start_of() for a Work that makes no guess at the State, looked for once
+  // though two threads want it: the region's worker, and the one before
+  // deciding whether to read on into it.
+  std::optional<std::uint64_t> shared_start_of(std::uint64_t region) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      const KnownStart& k = starts_[region % window_];
+      if (k.region == region) return k.start;
+    }
+    const auto start = start_of(region);
+    std::lock_guard<std::mutex> lock(m_);
+    starts_[region % window_] = {region, start};
+    return start;
+  }
+  bool guesses_state() const {
+    if constexpr (GuessesState<Work>) return work_.state_changes_output;
+    return false;
+  }
   void work();
   void run_on(S& s, std::uint64_t j);
   // Regions that may be read now and are not yet taken by a worker; under m_.
@@ -260,6 +297,11 @@ class Pass {
   std::uint64_t regions_ = 0;  // 0: the file is one stretch
   std::uint64_t window_ = 0;
   std::vector<Slot> slots_;
+  struct KnownStart {
+    std::uint64_t region = UINT64_MAX;
+    std::optional<std::uint64_t> start;
+  };
+  std::vector<KnownStart> starts_;  // by region modulo the window; under m_
 
   std::mutex m_;
   std::condition_variable wake_workers_, wake_stitcher_;
@@ -296,7 +338,7 @@ void Pass<Work>::work() {
     }
     if (!slot.done) {
       try {
-        slot.start = start_of(j, &guess);
+        slot.start = guesses_state() ? start_of(j, &guess) : shared_start_of(j);
         if (slot.start) {
           slot.stretch = read(*slot.start, stop_of(j), guess);
           // Not for a save: its stretches hold the log they write, and
@@ -351,7 +393,7 @@ void Pass<Work>::run_on(S& s, std::uint64_t j) {
   constexpr int kMostRegions = 3;
   for (int k = 0; k < kMostRegions && s.ok && !s.at_eof && !s.before_long_line && j + 1 < regions_; ++k, ++j) {
     const std::uint64_t stop = stop_of(j + 1);
-    const auto next = start_of(j + 1);
+    const auto next = shared_start_of(j + 1);
     if ((next && s.end == *next) || s.end >= stop) return;
     // Kept problems and the State's first setting keep their places only
     // in the head; beyond that the calling thread reads the region as before.
@@ -362,16 +404,7 @@ void Pass<Work>::run_on(S& s, std::uint64_t j) {
       return;
     }
     s.log.append(tail.log, tail.log_from);  // a fresh reading: no head
-    s.log_write_failed = s.log_write_failed || tail.log_write_failed;
-    s.out.append_tail(tail.out, typename Work::Output::Mark{});
-    s.problems.append(tail.problems, s.lines);
-    s.counters += tail.counters;
-    s.lines_passed_over += tail.lines_passed_over;
-    s.lines += tail.lines;
-    s.end = tail.end;
-    s.at_eof = tail.at_eof;
-    s.before_long_line = tail.before_long_line;
-    s.state = tail.state;
+    append_behind(s, tail, typename S::StateFree{});
     give_back(std::move(tail));
   }
 }
@@ -390,18 +423,7 @@ std::optional<Stretch<Work>> Pass<Work>::with_state(S s, std::uint64_t at, const
   head.log_head.swap(head.log);
   head.log.swap(s.log);
   head.log_from = static_cast<std::size_t>(free.log_bytes);
-  head.out.append_tail(s.out, free.out);
-  for (std::size_t i = free.problems_kept; i < s.problems.kept.size(); ++i) {
-    head.problems.kept.push_back(std::move(s.problems.kept[i]));
-  }
-  head.problems.total += s.problems.total - free.problems_total;
-  head.lines_passed_over += s.lines_passed_over - free.lines_passed_over;
-  head.counters += s.counters.since(free.counters);
-  head.end = s.end;
-  head.at_eof = s.at_eof;
-  head.before_long_line = s.before_long_line;
-  head.lines = s.lines;
-  head.state = std::move(s.state);
+  append_behind(head, s, free);
   head.state_set = true;
   give_back(std::move(s));
   return head;
