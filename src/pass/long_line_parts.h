@@ -4,8 +4,8 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "pass/stretch_pass_driver.h"
@@ -14,13 +14,12 @@ namespace torv {
 namespace stretch_detail {
 
 // A long line a reading thread left to the calling thread, in a pass that
-// writes no log: cut at packet starts here while its parts are read on
-// helper threads from the State last known, and taken here in order once
+// writes no log: cut at packet starts here while its parts are read by the
+// pass's workers from the State last known, and taken here in order once
 // the whole line is cut; a part read from a State that turned out wrong is
 // read again here. Parts but the last go to accept() at once; the stretch
 // returned is the last part and what follows it to `stop`, with the counts
-// and problems of all. None where the line is not to be cut or no helper
-// thread starts.
+// and problems of all. None where the line is not to be cut.
 template <class Work>
 std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::uint64_t stop, const State& state) {
   LineCutter cutter;
@@ -60,7 +59,7 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
     to = i < cuts.size() ? cuts[i] : end;
     return i == cuts.size();
   };
-  auto help = [&] {
+  const std::function<void()> help = [&] {
     for (;;) {
       Part part;
       std::size_t i;
@@ -87,29 +86,28 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
       wake_taker.notify_all();
     }
   };
-  std::vector<std::thread> helpers;
-  struct Join {
-    std::vector<std::thread>& threads;
+  // However this ends, no worker may still be in `help` when it goes.
+  struct Leave {
+    Pass& pass;
     std::mutex& m;
     bool& quit;
     std::condition_variable& wake;
-    ~Join() {
+    ~Leave() {
+      std::unique_lock<std::mutex> lock(pass.m_);
+      pass.help_ = nullptr;
       {
-        std::lock_guard<std::mutex> lock(m);
+        std::lock_guard<std::mutex> line(m);
         quit = true;
       }
       wake.notify_all();
-      for (auto& t : threads) t.join();
+      pass.wake_stitcher_.wait(lock, [&] { return pass.helping_ == 0; });
     }
-  } join{helpers, m, quit, wake_helpers};
-  for (std::size_t k = 0; k < workers_.size(); ++k) {
-    try {
-      helpers.emplace_back(help);
-    } catch (const std::system_error&) {
-      break;
-    }
+  } leave{*this, m, quit, wake_helpers};
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    help_ = &help;
   }
-  if (helpers.empty()) return std::nullopt;
+  wake_workers_.notify_all();
   while (!cutter.done()) {
     if (!cutter.step()) return std::nullopt;  // read as one line instead: passed over, or the log ends in it
     std::lock_guard<std::mutex> lock(m);

@@ -309,6 +309,10 @@ class Pass {
   std::uint64_t taken_ = 0;  // regions below this are consumed
   bool quit_ = false;
   std::size_t idle_ = 0;  // workers waiting for a region
+  // While the calling thread reads a long line: what a worker runs to help,
+  // returning once the line is read, and how many run it.
+  const std::function<void()>* help_ = nullptr;
+  std::size_t helping_ = 0;
   State guess_;
   std::vector<S> spares_;
   std::vector<std::thread> workers_;
@@ -323,9 +327,19 @@ void Pass<Work>::work() {
     {
       std::unique_lock<std::mutex> lock(m_);
       ++idle_;
-      wake_workers_.wait(lock, [&] { return quit_ || free_jobs() > 0; });
+      wake_workers_.wait(lock, [&] { return quit_ || free_jobs() > 0 || help_; });
       --idle_;
       if (quit_) return;
+      // The calling thread waits for the parts of a long line: they go first.
+      if (help_) {
+        const std::function<void()>* help = help_;
+        ++helping_;
+        lock.unlock();
+        (*help)();
+        lock.lock();
+        if (--helping_ == 0) wake_stitcher_.notify_all();
+        continue;
+      }
       j = next_job_++;
       // Workers wake each other, so that the calling thread wakes one in
       // a few regions only (see take()).
