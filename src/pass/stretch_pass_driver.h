@@ -283,6 +283,8 @@ class Pass {
     if (s.log.capacity() > kSpareBytes || s.log_head.capacity() > kSpareBytes || s.out.held_bytes() > kSpareBytes) {
       return;
     }
+    // Only a stretch whose head was read again has one: not kept for all.
+    std::string().swap(s.log_head);
     std::lock_guard<std::mutex> lock(m_);
     if (spares_.size() < window_ + workers_.size() + 1) spares_.push_back(std::move(s));
   }
