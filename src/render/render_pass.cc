@@ -274,11 +274,14 @@ struct RenderWork {
     if (r.direct) renderer.page_check();
     std::string_view text;
     const bool read = r.reader.next_packet_view(text);
+    // The id is read once here, and once more behind the filter.
+    const std::int16_t read_id = hex_to_integer(text.substr(0, 4));
+    const bool own_packet = text.size() >= 4 && read_id == packet_id::kOwnCharacter;
     // Most packets of a view are ones the filter leaves and the view does not
     // show: they are only counted, and need no copy.
     if (!text.empty()) {
-      const std::int16_t id = hex_to_integer(text.substr(0, 4));
-      if (untouched.has(id) && unshown.has(id) && !is_own_character_packet(text)) {
+      const std::int16_t id = read_id;
+      if (untouched.has(id) && unshown.has(id) && !own_packet) {
         ++s.counters.packets_read;
         RecordWriter out(s.out);
         if (too_long(text)) {
@@ -295,8 +298,9 @@ struct RenderWork {
     }
     c.pa.clear();  // and append: the plain copy, where assign also looks for overlap
     c.pa.append(text);
-    const bool own_packet = is_own_character_packet(c.pa);
-    filter_touched(untouched, c, settings, r.reader.server_port(), s.state, &tally);
+    // filter_touched, with the id known.
+    if (!untouched.has(read_id)) filter(c, settings, r.reader.server_port(), s.state, &tally);
+    else tally.clear();
     if (read) count(s.counters, tally, c.pa);
     s.state_set |= own_packet;
     RecordWriter out(s.out);
@@ -306,7 +310,8 @@ struct RenderWork {
     }
     const bool shown = !c.pa.empty() && !too_long(c.pa);
     if (!c.pa.empty() && !shown) r.state.record(r.state.line_number, LogWriter::too_long_problem(c.pa));
-    const bool only_counts = shown && unshown.has(c.begin());  // no view shows it
+    const std::int16_t id = shown ? c.begin() : 0;
+    const bool only_counts = shown && unshown.has(id);  // no view shows it
     if (r.direct) {
       if (only_counts) renderer.count_kept();
       else if (shown) renderer.show_now(c.pa, r.reader.server_port());
@@ -315,7 +320,6 @@ struct RenderWork {
     if (!shown) return out.skipped();
     if (only_counts) return out.kept();  // not handed over
     make_room(s.out, r.state.hex.size(), true);
-    const std::int16_t id = c.begin();
     Scratch& sc = r.scratch;
     HoleChat& chat = sc.chat;
     if (directory_pre_pass_learns(id)) {
