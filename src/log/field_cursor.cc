@@ -1,6 +1,11 @@
 #include "log/field_cursor.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "log/codec.h"
 #include "log/hex.h"
@@ -15,33 +20,67 @@ std::string_view field_at(const std::string& pa, std::int32_t po, std::size_t wi
   return std::string_view(pa).substr(start, width);
 }
 
+// The bytes of want pairs at hex, all inside the packet, up to the first
+// zero byte. A string is short: the zero byte is looked for in the same
+// step as the digits, not by a further search.
+std::size_t text_bytes(const char* hex, std::size_t want, char* bytes) {
+  std::size_t count = 0;
+#if defined(__SSE2__)
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  for (; count + 8 <= want; count += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex + 2 * count));
+    // Unsigned "below" by flipping the sign bit, as SSE2 compares signed.
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i l = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i is_d = _mm_cmplt_epi8(_mm_xor_si128(d, flip), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+    const __m128i is_l = _mm_cmplt_epi8(_mm_xor_si128(l, flip), _mm_set1_epi8(static_cast<char>(0x80 + 6)));
+    const unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_d, is_l))) & 0xFFFFu;
+    const __m128i value =
+        _mm_or_si128(_mm_and_si128(is_d, d), _mm_and_si128(is_l, _mm_add_epi8(l, _mm_set1_epi8(10))));
+    // Each 16-bit lane holds the high digit in its low byte.
+    const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4),
+                                       _mm_srli_epi16(value, 8));
+    const __m128i eight = _mm_packus_epi16(pairs, pairs);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + count), eight);
+    const unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(eight, _mm_setzero_si128()))) & 0xFFu;
+    if ((bad | zero) == 0) continue;
+    const unsigned first_bad = bad ? static_cast<unsigned>(std::countr_zero(bad)) / 2 : 8;
+    const unsigned first_zero = zero ? static_cast<unsigned>(std::countr_zero(zero)) : 8;
+    if (first_zero < first_bad) return count + first_zero;
+    count += first_bad;  // a pair that is not two digits: read below
+    break;
+  }
+#endif
+  for (; count < want; ++count) {
+    const int a = hex_detail::digit(hex[2 * count]), b = hex_detail::digit(hex[2 * count + 1]);
+    if ((a | b) < 0) break;
+    const int byte = (a << 4) | b;
+    if (byte == 0) return count;
+    bytes[count] = static_cast<char>(byte);
+  }
+  // From a pair that is not two digits on, each as hex_to_byte reads it.
+  for (; count < want; ++count) {
+    const auto b = hex_to_byte(std::string_view(hex + 2 * count, 2));
+    if (b == 0) break;
+    bytes[count] = static_cast<char>(b);
+  }
+  return count;
+}
+
 }  // namespace
 
 std::size_t FieldCursor::peek_str_bytes(char* bytes) const {
   const std::int32_t at = po + 2;  // behind the length byte
   const std::int32_t n = hex_to_byte(field_at(pa, po, 2));
-  std::size_t count = 0;
   if (at >= 1 && static_cast<std::size_t>(at - 1) + 2 * static_cast<std::size_t>(n) <= pa.size()) {
-    const char* hex = pa.data() + (at - 1);  // the whole field is there: no bounds per byte
-    const auto want = static_cast<std::size_t>(n);
-    while (count < want) {
-      const std::size_t read = hex_pairs_to_bytes(hex + 2 * count, want - count, bytes + count);
-      // The text ends at its first zero byte.
-      if (const void* zero = std::memchr(bytes + count, 0, read)) {
-        return static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
-      }
-      count += read;
-      if (count == want) break;
-      const auto b = hex_to_byte(std::string_view(hex + 2 * count, 2));  // a pair that is not two digits
-      if (b == 0) break;
-      bytes[count++] = static_cast<char>(b);
-    }
-  } else {
-    for (std::int32_t i = 0; i < n; ++i) {
-      auto b = hex_to_byte(field_at(pa, at + 2 * i, 2));
-      if (b == 0) break;
-      bytes[count++] = static_cast<char>(b);
-    }
+    // The whole field is there: no bounds per byte.
+    return text_bytes(pa.data() + (at - 1), static_cast<std::size_t>(n), bytes);
+  }
+  std::size_t count = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    auto b = hex_to_byte(field_at(pa, at + 2 * i, 2));
+    if (b == 0) break;
+    bytes[count++] = static_cast<char>(b);
   }
   return count;
 }
@@ -58,7 +97,8 @@ void FieldCursor::append_str(std::u16string& out) {
   char bytes[255];
   const std::size_t count = peek_str_bytes(bytes);
   skip_str();
-  utf8_decode_append(std::string_view(bytes, count), out);
+  char16_t units[255];  // never more units than bytes
+  out.append(units, utf8_decode_to(std::string_view(bytes, count), units));
 }
 
 std::u16string FieldCursor::get_str() {

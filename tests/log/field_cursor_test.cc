@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "log/codec.h"
+#include "log/hex.h"
+
 namespace torv {
 namespace {
 
@@ -64,6 +69,77 @@ TEST(FieldCursorTest, StringFields) {
     c.po = 5;
     EXPECT_EQ(c.skip_str_empty(), r.text.empty());
     EXPECT_EQ(c.po, r.po_after);
+  }
+}
+
+
+// A string field read byte by byte by the plain rules: each pair as
+// hex_to_byte reads it (cut short by the end), up to the first zero byte.
+std::string plain_str_bytes(const std::string& pa, std::int32_t po) {
+  auto pair_at = [&](std::int32_t at) {
+    if (at < 1 || static_cast<std::size_t>(at - 1) >= pa.size()) return std::uint8_t{0};
+    return hex_to_byte(std::string_view(pa).substr(static_cast<std::size_t>(at - 1), 2));
+  };
+  const int n = pair_at(po);
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    const auto b = pair_at(po + 2 + 2 * i);
+    if (b == 0) break;
+    out.push_back(static_cast<char>(b));
+  }
+  return out;
+}
+
+void expect_plain_reading(const std::string& pa, std::int32_t po) {
+  SCOPED_TRACE(testing::Message() << pa << " at " << po);
+  FieldCursor c;
+  c.pa = pa;
+  c.po = po;
+  const std::string plain = plain_str_bytes(pa, po);
+  char bytes[255];
+  ASSERT_EQ(std::string(bytes, c.peek_str_bytes(bytes)), plain);
+  ASSERT_EQ(c.po, po);
+  ASSERT_EQ(c.get_str(), utf8_decode(plain));
+  ASSERT_EQ(c.po, po + 2 + 2 * hex_to_byte(std::string_view(pa).substr(static_cast<std::size_t>(po - 1), 2)));
+}
+
+// Strings are read eight bytes at a time where the processor can: every
+// length, a zero byte or a pair that is no number at each place, and the
+// field at each offset, give what the plain rules give.
+TEST(FieldCursorTest, StringFieldsReadAsByThePlainRules) {
+  const std::string odd[] = {"00", "0G", "G0", "1G", "g1", " 1", "1 ", "ff", "Ff", "80", "E3", "7F", std::string(2, '\xff')};
+  for (std::size_t before = 0; before < 10; ++before) {
+    for (int n = 0; n <= 40; ++n) {
+      std::string body;
+      for (int i = 0; i < n; ++i) body += byte_to_hex(static_cast<std::uint8_t>(0x41 + i % 26));
+      const std::string head = "0000" + std::string(2 * before, '1') + byte_to_hex(static_cast<std::uint8_t>(n));
+      const auto po = static_cast<std::int32_t>(5 + 2 * before);
+      expect_plain_reading(head + body, po);
+      expect_plain_reading(head + body.substr(0, body.size() / 2), po);  // cut short by the end
+      for (int at = 0; at < n; ++at) {
+        for (const std::string& o : odd) {
+          std::string b = body;
+          b.replace(static_cast<std::size_t>(2 * at), 2, o);
+          expect_plain_reading(head + b + "41", po);
+        }
+      }
+    }
+  }
+  std::mt19937 rng(31);
+  const char digits[] = "0123456789ABCDEFabcdefG ";
+  for (int round = 0; round < 20000; ++round) {
+    std::string pa = "0000";
+    const int n = static_cast<int>(rng() % 300);
+    for (int i = 0; i < n; ++i) {
+      // Mostly pairs of digits, some of them zero bytes, a few that are no number.
+      const unsigned kind = rng() % 40;
+      if (kind == 0) pa += "00";
+      else if (kind == 1) pa.push_back(digits[rng() % (sizeof digits - 1)]);
+      else pa += byte_to_hex(static_cast<std::uint8_t>(rng() % 256));
+    }
+    const auto po = static_cast<std::int32_t>(5 + rng() % 20);
+    if (static_cast<std::size_t>(po + 1) > pa.size()) continue;
+    expect_plain_reading(pa, po);
   }
 }
 
