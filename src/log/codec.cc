@@ -182,11 +182,8 @@ inline std::size_t encode_three8(const char16_t* t, char* p) {
 
 }  // namespace
 
-void utf8_encode_append(std::u16string_view text, std::string& out) {
-  const std::size_t old = out.size();
+char* utf8_encode_to(std::u16string_view text, char* p) {
   const std::size_t n = text.size();
-  out.resize(old + n * 3 + 2);  // two bytes of scratch for encode_three8
-  char* p = out.data() + old;
   const char16_t* t = text.data();
   std::size_t i = 0;
   while (i < n) {
@@ -220,7 +217,13 @@ void utf8_encode_append(std::u16string_view text, std::string& out) {
     p = utf8_put(static_cast<char16_t>(u), p);
     ++i;
   }
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  return p;
+}
+
+void utf8_encode_append(std::u16string_view text, std::string& out) {
+  const std::size_t old = out.size();
+  out.resize(old + utf8_encode_room(text.size()));
+  out.resize(static_cast<std::size_t>(utf8_encode_to(text, out.data() + old) - out.data()));
 }
 
 std::string utf8_encode(std::u16string_view text) {

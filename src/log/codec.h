@@ -22,6 +22,11 @@ char16_t utf8_decode_char(std::string_view sequence);
 // Each code unit on its own, surrogates included (three bytes each).
 std::string utf8_encode(std::u16string_view text);
 void utf8_encode_append(std::u16string_view text, std::string& out);
+// utf8_encode to out, which has room for utf8_encode_room(text.size())
+// bytes (a little more than the encoding may take); returns the end of the
+// bytes written.
+char* utf8_encode_to(std::u16string_view text, char* out);
+inline std::size_t utf8_encode_room(std::size_t units) { return units * 3 + 2; }
 // Number of bytes utf8_encode writes for one code unit.
 inline std::size_t utf8_length(char16_t u) { return u < 0x80 ? 1 : (u < 0x800 ? 2 : 3); }
 // Writes the utf8_length(u) bytes of one code unit at out.

@@ -47,7 +47,7 @@ void EncodedPages::finish() {
     wake_.notify_one();
     worker_.join();
   }
-  if (!block_.empty()) store_block();
+  if (block_used_ != 0) store_block();
 }
 
 void EncodedPages::run() {
@@ -68,36 +68,40 @@ void EncodedPages::run() {
 }
 
 void EncodedPages::encode(std::u16string& page) {
-  utf8_encode_append(page, block_);
-  page_ends_.push_back(stored_ + block_.size());
-  if (block_.size() >= kBlockBytes) store_block();
+  // The block's room is kept from block to block: filled once when it grows,
+  // not for every page.
+  const std::size_t room = block_used_ + utf8_encode_room(page.size());
+  if (block_.size() < room) block_.resize(std::max(room, kBlockBytes + kBlockBytes / 4));
+  block_used_ = static_cast<std::size_t>(utf8_encode_to(page, block_.data() + block_used_) - block_.data());
+  page_ends_.push_back(stored_ + block_used_);
+  if (block_used_ >= kBlockBytes) store_block();
 }
 
 void EncodedPages::store_block() {
   Chunk c;
   c.start = stored_;
-  c.bytes = block_.size();
-  stored_ += block_.size();
-  if (held_bytes_ + block_.size() > memory_bytes_) {
+  c.bytes = block_used_;
+  stored_ += block_used_;
+  if (held_bytes_ + block_used_ > memory_bytes_) {
     if (!file_tried_) {
       file_tried_ = true;
       file_ = File::create_unnamed(nullptr);
     }
     // Where no file can be had or written the bytes stay in memory: nothing
     // shown is ever lost.
-    if (file_.is_open() && file_.write(block_.data(), block_.size(), nullptr)) {
+    if (file_.is_open() && file_.write(block_.data(), block_used_, nullptr)) {
       c.in_file = true;
       c.offset = file_end_;
-      file_end_ += block_.size();
+      file_end_ += block_used_;
       chunks_.push_back(std::move(c));
-      block_.clear();
+      block_used_ = 0;
       return;
     }
   }
-  held_bytes_ += block_.size();
-  c.held = block_;
+  held_bytes_ += block_used_;
+  c.held.assign(block_.data(), block_used_);
   chunks_.push_back(std::move(c));
-  block_.clear();
+  block_used_ = 0;
 }
 
 bool EncodedPages::append_to(std::string& out, std::size_t i) const {

@@ -54,7 +54,8 @@ class EncodedPages final : public PageSink {
   std::size_t held_bytes_ = 0;
   std::vector<std::uint64_t> page_ends_;
   std::vector<Chunk> chunks_;
-  std::string block_;  // bytes not yet in a chunk
+  std::string block_;  // its first block_used_ bytes are not yet in a chunk
+  std::size_t block_used_ = 0;
   std::uint64_t stored_ = 0;  // bytes in chunks
   File file_;
   bool file_tried_ = false;
