@@ -65,6 +65,13 @@ class File {
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
+  // Writeback of what was written, started behind the writes (see write()).
+  struct Writeback;
+  Writeback* writeback_ = nullptr;  // owned
+  std::uint64_t written_ = 0;
+  std::uint64_t handed_ = 0;
+  bool start_writeback_ = false;  // a file made to be kept
+  void end_writeback();
 #endif
 };
 

@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "log/file.h"
 #include "log/large_blocks.h"
@@ -52,19 +56,76 @@ const char* temp_folder() {
   return t && *t ? t : "/tmp";
 }
 
+// Bytes written between two starts of writeback.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+
 }  // namespace
 
+// Replacing a file by rename makes the file system allocate and start
+// writing out the new file's blocks then, all at once and on the thread that
+// renames. Starting that writeback on a thread of its own while the file is
+// still being written takes it off the end of a save.
+struct File::Writeback {
+  std::mutex m;
+  std::condition_variable wake;
+  std::uint64_t to = 0;  // bytes to start the writeback of; under m
+  bool quit = false;
+  std::thread t;
+
+  explicit Writeback(int fd) : t([this, fd] { run(fd); }) {}
+  void run(int fd) {
+    std::uint64_t done = 0;
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      wake.wait(lock, [&] { return quit || to > done; });
+      if (quit) return;
+      const std::uint64_t end = to;
+      lock.unlock();
+#ifdef __linux__
+      ::sync_file_range(fd, static_cast<off_t>(done), static_cast<off_t>(end - done), SYNC_FILE_RANGE_WRITE);
+#endif
+      done = end;
+      lock.lock();
+    }
+  }
+};
+
+void File::end_writeback() {
+  if (!writeback_) return;
+  {
+    std::lock_guard<std::mutex> lock(writeback_->m);
+    writeback_->quit = true;
+  }
+  writeback_->wake.notify_one();
+  writeback_->t.join();
+  delete writeback_;
+  writeback_ = nullptr;
+}
+
 File::~File() {
+  end_writeback();
   if (fd_ >= 0) ::close(fd_);
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept
+    : fd_(other.fd_),
+      writeback_(std::exchange(other.writeback_, nullptr)),
+      written_(other.written_),
+      handed_(other.handed_),
+      start_writeback_(other.start_writeback_) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
+    end_writeback();
     if (fd_ >= 0) ::close(fd_);
     fd_ = other.fd_;
     other.fd_ = -1;
+    writeback_ = std::exchange(other.writeback_, nullptr);
+    written_ = other.written_;
+    handed_ = other.handed_;
+    start_writeback_ = other.start_writeback_;
   }
   return *this;
 }
@@ -86,6 +147,7 @@ File File::create_new(const std::string& path, std::string* error) {
   File f;
   f.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (f.fd_ < 0) fail(error, errno);
+  f.start_writeback_ = true;
   return f;
 }
 
@@ -148,6 +210,23 @@ bool File::write(const char* data, std::size_t size, std::string* error) {
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  if (start_writeback_ && written_ - handed_ >= kWritebackStep) {
+    if (!writeback_) {
+      try {
+        writeback_ = new Writeback(fd_);
+      } catch (const std::exception&) {
+        start_writeback_ = false;  // left to the rename, as without this thread
+        return true;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(writeback_->m);
+      writeback_->to = written_;
+    }
+    writeback_->wake.notify_one();
+    handed_ = written_;
   }
   return true;
 }
@@ -182,6 +261,7 @@ bool File::wait_for_writer(int ms, std::string& early, std::string* error) {
 }
 
 bool File::close(std::string* error) {
+  end_writeback();
   if (fd_ < 0) return true;
   int r = ::close(fd_);
   int e = errno;
