@@ -1,6 +1,8 @@
 #include "log/codec.h"
 
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -141,82 +143,64 @@ std::u16string utf8_decode(std::string_view bytes) {
   return out;
 }
 
+#if defined(__SSE2__)
 namespace {
 
-#if defined(__SSE2__)
-// The next eight units as if all were ASCII (eight bytes written, room left
-// for them by the caller); returns how many leading ones are.
-inline std::size_t encode_ascii8(const char16_t* t, char* p) {
+// Eight units, each ASCII or three bytes long (surrogates too), encoded at
+// once: a unit's bytes are formed in a 32-bit lane, stored four at a time
+// and the position moved on by its length, with no branch per unit (page
+// text mixes the two in short runs, which a branch per unit mispredicts).
+// False, with nothing written, where one of them takes two bytes.
+inline bool encode8(const char16_t* t, char*& out) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
-  const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
-  const unsigned other = (~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFFFFu) | 0x10000u;
-  return static_cast<std::size_t>(std::countr_zero(other)) / 2;
-}
-
-// The next eight units as if all took three bytes (26 bytes written, the last
-// two of them scratch); returns how many leading ones do.
-inline std::size_t encode_three8(const char16_t* t, char* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-  const __m128i below = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), _mm_setzero_si128());
-  const unsigned shorter = static_cast<unsigned>(_mm_movemask_epi8(below)) | 0x10000u;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+  const __m128i below_three = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+  if (_mm_movemask_epi8(_mm_andnot_si128(ascii, below_three)) != 0) return false;
+  const unsigned one = static_cast<unsigned>(_mm_movemask_epi8(ascii));
+  char* p = out;
+  if (one == 0xFFFFu) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+    out = p + 8;
+    return true;
+  }
   const __m128i six = _mm_set1_epi16(0x3F), cont = _mm_set1_epi16(0x80);
   const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
   const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), six), cont);
   const __m128i last = _mm_or_si128(_mm_and_si128(v, six), cont);
-  const __m128i first_two = _mm_or_si128(lead, _mm_slli_epi16(mid, 8));
-  // Each unit's three bytes in a 32-bit lane, then two lanes closed up to six bytes.
-  const __m128i low_word = _mm_set1_epi64x(0xFFFFFF), high_word = _mm_set1_epi64x(0xFFFFFF000000);
-  auto close_up = [&](__m128i w) {
-    return _mm_or_si128(_mm_and_si128(w, low_word), _mm_and_si128(_mm_srli_epi64(w, 8), high_word));
-  };
-  const __m128i a = close_up(_mm_unpacklo_epi16(first_two, last));
-  const __m128i b = close_up(_mm_unpackhi_epi16(first_two, last));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 6), _mm_unpackhi_epi64(a, a));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), b);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 18), _mm_unpackhi_epi64(b, b));
-  return static_cast<std::size_t>(std::countr_zero(shorter)) / 2;
+  // An ASCII unit's lane holds the unit itself in its first byte.
+  const __m128i first_two =
+      _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, _mm_or_si128(lead, _mm_slli_epi16(mid, 8))));
+  alignas(16) std::uint32_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_unpacklo_epi16(first_two, last));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), _mm_unpackhi_epi16(first_two, last));
+  for (unsigned k = 0; k < 8; ++k) {
+    std::memcpy(p, &lanes[k], 4);
+    p += 3 - ((one >> (2 * k)) & 2);  // the mask has two bits a unit
+  }
+  out = p;
+  return true;
 }
-#endif
 
 }  // namespace
+#endif
 
 char* utf8_encode_to(std::u16string_view text, char* p) {
+  // Writing four bytes for a unit of one or three stays within the room:
+  // the last unit begins at most 3 * (n - 1) bytes in.
   const std::size_t n = text.size();
   const char16_t* t = text.data();
   std::size_t i = 0;
-  while (i < n) {
-    const unsigned u = t[i];
-    if (u >= 0x800) {  // most of the text of a page
 #if defined(__SSE2__)
-      // Eight at a time only where the run is longer than one: short runs
-      // (a kana between brackets) are cheaper one by one.
-      if (i + 8 <= n && t[i + 1] >= 0x800) {
-        const std::size_t k = encode_three8(t + i, p);
-        i += k;
-        p += 3 * k;
-        continue;
-      }
-#endif
-      p[0] = static_cast<char>(0xE0 | (u >> 12));
-      p[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      p[2] = static_cast<char>(0x80 | (u & 0x3F));
-      p += 3;
-      ++i;
+  while (i + 8 <= n) {
+    if (encode8(t + i, p)) {
+      i += 8;
       continue;
     }
-#if defined(__SSE2__)
-    if (u < 0x80 && i + 8 <= n && t[i + 1] < 0x80) {
-      const std::size_t k = encode_ascii8(t + i, p);
-      i += k;
-      p += k;
-      continue;
-    }
-#endif
-    p = utf8_put(static_cast<char16_t>(u), p);
-    ++i;
+    for (const std::size_t end = i + 8; i < end; ++i) p = utf8_put(t[i], p);
   }
+#endif
+  for (; i < n; ++i) p = utf8_put(t[i], p);
   return p;
 }
 

@@ -254,5 +254,61 @@ TEST(CodecTest, EncodingRunsOfEachLengthWritesEachUnitAlone) {
   }
 }
 
+
+std::string plain_encode(std::u16string_view t) {
+  std::string out;
+  for (char16_t u : t) {
+    char b[3];
+    out.append(b, static_cast<std::size_t>(utf8_put(u, b) - b));
+  }
+  return out;
+}
+
+// Encoded into exactly the room the encoder asks for, so that a fast path
+// writing past it is caught by the address sanitizer.
+std::string encode_in_exact_room(std::u16string_view t) {
+  std::vector<char> room(utf8_encode_room(t.size()));
+  return std::string(room.data(), static_cast<std::size_t>(utf8_encode_to(t, room.data()) - room.data()));
+}
+
+// Units of every length mixed one by one, as page text mixes them: eight are
+// encoded at once where the processor can, and a two-byte unit anywhere
+// among them sends them the plain way.
+TEST(CodecTest, EncodingMixedUnitsWritesEachUnitAlone) {
+  const char16_t edges[] = {0,      0x7F,   0x80,   0x7FF,  0x800,  0xFFF,  0x1000, 0x3042,
+                            0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFE, 0xFFFF};
+  for (std::size_t n = 0; n <= 24; ++n) {
+    for (char16_t odd : edges) {
+      for (std::size_t at = 0; at < n; ++at) {
+        std::u16string t;
+        for (std::size_t i = 0; i < n; ++i) t.push_back(i % 3 ? u'\u30AB' : u'k');
+        t[at] = odd;
+        SCOPED_TRACE(testing::Message() << n << " " << at << " " << static_cast<unsigned>(odd));
+        ASSERT_EQ(encode_in_exact_room(t), plain_encode(t));
+      }
+    }
+  }
+  std::mt19937 rng(37);
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string t;
+    const int n = static_cast<int>(rng() % 70);
+    const unsigned two_bytes = rng() % 4;  // some texts without any
+    for (int i = 0; i < n; ++i) {
+      const unsigned kind = rng() % 8;
+      char16_t u;
+      if (kind < 3) u = static_cast<char16_t>(rng() % 0x80);
+      else if (kind < 6) u = static_cast<char16_t>(0x800 + rng() % 0xF800);
+      else if (kind == 6) u = edges[rng() % std::size(edges)];
+      else u = two_bytes ? static_cast<char16_t>(0x80 + rng() % 0x780) : u'a';
+      t.push_back(u);
+    }
+    ASSERT_EQ(encode_in_exact_room(t), plain_encode(t)) << round;
+    std::string got = "x", want = "x";
+    utf8_encode_append(t, got);
+    want += plain_encode(t);
+    ASSERT_EQ(got, want);
+  }
+}
+
 }  // namespace
 }  // namespace torv
