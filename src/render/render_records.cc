@@ -19,18 +19,25 @@ void RecordWriter::packet(std::int16_t port, std::string_view pa) {
 void RecordWriter::fragment(std::size_t text_before, const std::vector<ChatHole>& holes) {
   const std::size_t units = r_.text.size() - text_before;
   if (units == 0 && holes.empty()) return kept();
-  r_.bytes.push_back(static_cast<char>(RecordKind::fragment));
-  put<std::uint32_t>(static_cast<std::uint32_t>(units));
-  put<std::uint32_t>(static_cast<std::uint32_t>(holes.size()));
+  // Put together first and appended once: a record is a few bytes, and an
+  // append for each of its parts cost more than the bytes.
+  char head[1 + 2 * sizeof(std::uint32_t)];
+  head[0] = static_cast<char>(RecordKind::fragment);
+  const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(units), static_cast<std::uint32_t>(holes.size())};
+  std::memcpy(head + 1, sizes, sizeof sizes);
+  r_.bytes.append(head, sizeof head);
   put_holes(holes);
 }
 
 void RecordWriter::put_holes(const std::vector<ChatHole>& holes) {
+  constexpr std::size_t kHoleBytes = 2 * sizeof(std::uint32_t) + 1;
+  char hole[kHoleBytes];
   for (const ChatHole& h : holes) {
     if (!h.own) r_.touches.push_back(h.speaker);
-    put<std::uint32_t>(h.at);
-    r_.bytes.push_back(h.own ? 1 : 0);
-    put<std::int32_t>(h.speaker);
+    std::memcpy(hole, &h.at, sizeof h.at);
+    hole[sizeof h.at] = h.own ? 1 : 0;
+    std::memcpy(hole + sizeof h.at + 1, &h.speaker, sizeof h.speaker);
+    r_.bytes.append(hole, kHoleBytes);
   }
 }
 
@@ -61,20 +68,13 @@ void RecordWriter::lesson(std::int16_t packet, const std::vector<std::int32_t>& 
   }
 }
 
-void RecordWriter::quiet(std::uint32_t kept) {
-  constexpr std::size_t kBytes = 1 + 2 * sizeof(std::uint32_t);
-  if (r_.quiet_at == RenderRecords::kNoQuiet || r_.quiet_at + kBytes != r_.bytes.size()) {
-    r_.quiet_at = r_.bytes.size();
-    r_.bytes.push_back(static_cast<char>(RecordKind::quiet));
-    put<std::uint32_t>(0);
-    put<std::uint32_t>(0);
-  }
-  char* at = r_.bytes.data() + r_.quiet_at + 1;
-  std::uint32_t counts[2];
-  std::memcpy(counts, at, sizeof counts);
-  counts[0] += kept;
-  counts[1] += 1;
-  std::memcpy(at, counts, sizeof counts);
+void RecordWriter::new_quiet(std::uint32_t kept) {
+  r_.quiet_at = r_.bytes.size();
+  char record[kQuietBytes];
+  record[0] = static_cast<char>(RecordKind::quiet);
+  const std::uint32_t counts[2] = {kept, 1};
+  std::memcpy(record + 1, counts, sizeof counts);
+  r_.bytes.append(record, kQuietBytes);
 }
 
 }  // namespace torv

@@ -97,7 +97,18 @@ class RecordWriter {
   void skipped() { quiet(0); }
 
  private:
-  void quiet(std::uint32_t kept);
+  // Inline: most packets of a view add to the quiet record before them.
+  void quiet(std::uint32_t kept) {
+    if (r_.quiet_at == RenderRecords::kNoQuiet || r_.quiet_at + kQuietBytes != r_.bytes.size()) return new_quiet(kept);
+    char* at = r_.bytes.data() + r_.quiet_at + 1;
+    std::uint32_t counts[2];
+    std::memcpy(counts, at, sizeof counts);
+    counts[0] += kept;
+    counts[1] += 1;
+    std::memcpy(at, counts, sizeof counts);
+  }
+  static constexpr std::size_t kQuietBytes = 1 + 2 * sizeof(std::uint32_t);
+  void new_quiet(std::uint32_t kept);
   void put_holes(const std::vector<ChatHole>& holes);
   template <class T>
   void put(T v) {
