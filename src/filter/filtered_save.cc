@@ -62,6 +62,7 @@ struct SaveWork {
   const SaveProgress& progress;
   std::uint64_t size;
   bool state_changes_output = settings.off(box::kOwnName) || count_own_name_left;
+  bool masks_names = settings.off(box::kPrivacy);  // where quick_filter may find a packet's change
   bool written = true;
   bool own_character_seen = false;  // a packet 511 in the text accepted
 
@@ -77,14 +78,26 @@ struct SaveWork {
     const bool read = r.reader.next_packet_view(text);
     const bool has_id = text.size() >= 4;
     const std::int16_t id = has_id ? hex_to_integer(text) : 0;
-    if (has_id && untouched.has(id)) {
-      // Goes out as it came in, straight from the reader's buffer.
-      const bool out = r.writer.write_packet(text);
-      if (!read) return;
-      ++s.counters.packets_read;
-      if (out) ++s.counters.packets_written;
-      else ++s.counters.left_out;
-      return;
+    if (has_id && untouched.has(id)) return write_unchanged(r, text, read);
+    OneFieldChange change;
+    switch (has_id && masks_names ? quick_filter(text, id, settings, change) : QuickFilter::none) {
+      case QuickFilter::unchanged:
+        return write_unchanged(r, text, read);
+      case QuickFilter::one_field: {
+        // The only rewrite goes straight into the writer's buffer.
+        const bool out = r.writer.write_packet(text.substr(0, change.at), change.field, text.substr(change.rest));
+        if (!read) return;
+        ++s.counters.packets_read;
+        if (out) {
+          ++s.counters.replaced_of(change.kind);
+          ++s.counters.packets_written;
+        } else {
+          ++s.counters.left_out;
+        }
+        return;
+      }
+      case QuickFilter::none:
+        break;
     }
     PacketTally& tally = r.scratch.tally;
     tally.count_own_name_left = count_own_name_left;
@@ -105,6 +118,14 @@ struct SaveWork {
     if (out || !kept) tally.add_to(s.counters);
     if (out) ++s.counters.packets_written;
     else if (kept) ++s.counters.left_out;
+  }
+  // Goes out as it came in, straight from the reader's buffer.
+  static void write_unchanged(StretchReading<SaveWork>& r, std::string_view text, bool read) {
+    const bool out = r.writer.write_packet(text);
+    if (!read) return;
+    ++r.stretch.counters.packets_read;
+    if (out) ++r.stretch.counters.packets_written;
+    else ++r.stretch.counters.left_out;
   }
   OutputFile* log_file() const { return &file; }
   // Packet 511 sets the own character whatever the boxes say.

@@ -108,6 +108,29 @@ bool masked_whole(std::int16_t packet) {
   }
 }
 
+// The box of a chat packet that chat() filters, and where the speaker's
+// name stands in it (0-based, as walk_fields finds it); box -1 for others.
+struct ChatLayout {
+  int box = -1;
+  std::size_t name_at = 0;
+};
+ChatLayout chat_layout(std::int16_t packet) {
+  switch (packet) {
+    case id::kWhisperSent:
+    case id::kWhisperReceived: return {box::kWhisper, 4};
+    case id::kWhisperNotFound: return {box::kWhisper, 12};
+    case id::kChatRoomSent:
+    case id::kChatRoomReceived: return {box::kChatRoom, 4};
+    case id::kPartyChatSent:
+    case id::kPartyChatReceived: return {box::kParty, 4};
+    case id::kRingChatSent:
+    case id::kRingChatReceived: return {box::kRing, 4};
+    case id::kShoutReceived: return {box::kShout, 4};
+    case id::kJobChatReceived: return {box::kJob, 6};
+    default: return {};
+  }
+}
+
 class Pass {
  public:
   Pass(FieldCursor& c, const FilterSettings& s, std::int16_t port, OwnCharacter& own, PacketTally* tally)
@@ -323,18 +346,8 @@ void Pass::stage_dialogue() {
 
 void Pass::run() {
   std::int16_t packet = c_.begin();
+  if (const int chat_box = chat_layout(packet).box; chat_box >= 0) return chat(packet, chat_box);
   switch (packet) {
-    case id::kWhisperSent:
-    case id::kWhisperReceived:
-    case id::kWhisperNotFound: return chat(packet, box::kWhisper);
-    case id::kChatRoomSent:
-    case id::kChatRoomReceived: return chat(packet, box::kChatRoom);
-    case id::kPartyChatSent:
-    case id::kPartyChatReceived: return chat(packet, box::kParty);
-    case id::kRingChatSent:
-    case id::kRingChatReceived: return chat(packet, box::kRing);
-    case id::kShoutReceived: return chat(packet, box::kShout);
-    case id::kJobChatReceived: return chat(packet, box::kJob);
     case id::kJobChatSent:
       if (s_.off(box::kJob)) remove(box::kJob);
       return;
@@ -382,6 +395,24 @@ std::uint64_t own_name_left(const std::string& pa, std::u16string_view myname) {
 }
 
 }  // namespace
+
+QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
+                         OneFieldChange& change) {
+  const ChatLayout chat = chat_layout(packet);
+  if (chat.box < 0 || settings.off(chat.box)) return QuickFilter::none;
+  if (!settings.off(box::kPrivacy)) return QuickFilter::unchanged;
+  // The name's length byte and first byte: where they are cut short, the filter decides.
+  const std::size_t at = chat.name_at;
+  if (pa.size() < at + 4) return QuickFilter::none;
+  const std::size_t n = hex_to_byte(pa.substr(at, 2));
+  if (n == 0 || hex_to_byte(pa.substr(at + 2, 2)) == 0) return QuickFilter::unchanged;  // an empty name stays
+  const FieldSplice splice = splice_string_field(pa, at, kCharNameValue);
+  change.at = at;
+  change.field = splice.field;
+  change.rest = splice.rest;
+  change.kind = Replacement::char_name;
+  return QuickFilter::one_field;
+}
 
 const std::string& filter(FieldCursor& cursor, const FilterSettings& settings, std::int16_t server_port,
                           OwnCharacter& own, PacketTally* tally) {

@@ -79,6 +79,20 @@ void rewrite(std::string& text, std::int32_t p, std::u16string_view value, const
 FieldValue::FieldValue(std::u16string_view v) : value(v), hex(2 * 3 * v.size(), '\0') {
   std::string bytes = utf8_encode(v);
   hex.resize(static_cast<std::size_t>(put_bytes_hex(bytes, hex.data()) - hex.data()));
+  // Written over an empty field and over one holding a zero byte.
+  std::int32_t after = 0;
+  field = "00";
+  rewrite_string_field(field, 1, *this, after);
+  field_with_zero = "0100";
+  rewrite_string_field(field_with_zero, 1, *this, after);
+}
+
+FieldSplice splice_string_field(std::string_view text, std::size_t at, const FieldValue& value) {
+  const std::size_t n = hex_to_byte(cut(text, at, 2));
+  FieldSplice s;
+  s.field = has_zero_pair(cut(text, at + 2, 2 * n)) ? value.field_with_zero : value.field;
+  s.rest = std::min(at + 2 + 2 * n, text.size());
+  return s;
 }
 
 void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view value, std::int32_t& after_replace) {

@@ -24,8 +24,20 @@ struct FieldValue {
   explicit FieldValue(std::u16string_view v);
   std::u16string_view value;  // outlives this
   std::string hex;            // of its UTF-8
+  // The whole new field, length byte on, over a field that held no zero
+  // byte and over one that did.
+  std::string field, field_with_zero;
 };
 void rewrite_string_field(std::string& text, std::int32_t p, const FieldValue& value, std::int32_t& after_replace);
+
+// What rewrite_string_field does to the string field whose length byte is
+// at offset `at` (0-based, at most text's size), as pieces: the text up to
+// `at`, `field`, and the text from `rest` on. Nothing is copied.
+struct FieldSplice {
+  std::string_view field;
+  std::size_t rest = 0;
+};
+FieldSplice splice_string_field(std::string_view text, std::size_t at, const FieldValue& value);
 
 // Replaces the 8 hex characters at p, whatever they held.
 std::string replace_long_field(std::string_view text, std::int32_t p, std::int32_t value,

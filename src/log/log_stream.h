@@ -345,7 +345,8 @@ class LogWriter {
   // The length a packet text gets in its prefix: half its characters, an odd
   // count rounded to the even number. Kept as the format's own tools have
   // always framed such text, so that their saved files and ours agree.
-  static std::size_t framed_bytes(std::string_view text);
+  static std::size_t framed_bytes(std::string_view text) { return framed_bytes(text.size()); }
+  static std::size_t framed_bytes(std::size_t chars);
   // What the writer records for a text too long to frame; the views say the same.
   static Problem too_long_problem(std::string_view text);
   void open_output(OutputFile* file);
@@ -353,6 +354,8 @@ class LogWriter {
   // reader's hex buffer is empty. An empty text writes no packet. A packet too
   // long to frame is left out and recorded. True when a packet was written.
   bool write_packet(std::string_view text);
+  // The same for the text head + field + tail, copied once.
+  bool write_packet(std::string_view head, std::string_view field, std::string_view tail);
   void flush_line();
   // Writes the line that LogReader::pass_line took, as it was read (with the
   // writer's CR LF), where no packet is pending.
@@ -371,6 +374,9 @@ class LogWriter {
   LogStreamState& s_;
   OutputFile* out_ = nullptr;
   void begin_line();
+  // Begins the line where needed and puts the prefix of a packet of half
+  // bytes; returns where its text goes.
+  std::string& open_packet(std::size_t half);
   void put_piece();
   static constexpr std::size_t kNoLine = SIZE_MAX;
 

@@ -71,9 +71,9 @@ void LogWriter::open_output(OutputFile* file) {
   failed_ = false;
 }
 
-std::size_t LogWriter::framed_bytes(std::string_view text) {
-  std::size_t half = text.size() / 2;
-  if (text.size() % 2 == 1 && half % 2 == 1) ++half;  // ties to the even number
+std::size_t LogWriter::framed_bytes(std::size_t chars) {
+  std::size_t half = chars / 2;
+  if (chars % 2 == 1 && half % 2 == 1) ++half;  // ties to the even number
   return half;
 }
 
@@ -86,6 +86,13 @@ Problem LogWriter::too_long_problem(std::string_view text) {
                       bytes, id);
 }
 
+inline std::string& LogWriter::open_packet(std::size_t half) {
+  if (line_at_ == kNoLine && line_.empty() && !streaming_) begin_line();
+  std::string& body = line_at_ != kNoLine ? block_ : line_;
+  append_integer_hex(body, static_cast<std::int16_t>(half));
+  return body;
+}
+
 bool LogWriter::write_packet(std::string_view text) {
   bool written = false;
   if (!text.empty()) {
@@ -93,10 +100,25 @@ bool LogWriter::write_packet(std::string_view text) {
     if (half > kMaxPacketBytes) {
       s_.record(s_.line_number, too_long_problem(text));
     } else {
-      if (line_at_ == kNoLine && line_.empty() && !streaming_) begin_line();
-      std::string& body = line_at_ != kNoLine ? block_ : line_;
-      append_integer_hex(body, static_cast<std::int16_t>(half));
-      body.append(text);
+      open_packet(half).append(text);
+      if (streaming_ && line_.size() >= kStreamPiece) put_piece();
+      written = true;
+    }
+  }
+  if (s_.hex_empty()) flush_line();
+  return written;
+}
+
+bool LogWriter::write_packet(std::string_view head, std::string_view field, std::string_view tail) {
+  bool written = false;
+  if (const std::size_t size = head.size() + field.size() + tail.size()) {
+    const std::size_t half = framed_bytes(size);
+    if (half > kMaxPacketBytes) {
+      std::string text;
+      text.append(head).append(field).append(tail);
+      s_.record(s_.line_number, too_long_problem(text));
+    } else {
+      open_packet(half).append(head).append(field).append(tail);
       if (streaming_ && line_.size() >= kStreamPiece) put_piece();
       written = true;
     }

@@ -1,0 +1,98 @@
+// quick_filter must say what the filter does wherever it answers: the same
+// text and the same tally, for every id, on texts of every shape (names
+// empty, holding zero bytes, cut short, not hex at all).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "filter/packet_filter.h"
+#include "log/hex.h"
+#include "log/packet_ids.h"
+
+namespace torv {
+namespace {
+
+std::vector<FilterSettings> settings_to_try() {
+  std::vector<FilterSettings> all(1);  // start values
+  FilterSettings masked;
+  masked.value[box::kPrivacy] = masked.value[box::kOwnName] = 0;
+  all.push_back(masked);
+  for (int b = 0; b < box::kCount; ++b) {
+    FilterSettings s = masked;
+    s.value[static_cast<std::size_t>(b)] = 0;
+    all.push_back(s);
+  }
+  return all;
+}
+
+// Bodies behind the id: length bytes large and small, zero bytes, texts cut
+// anywhere, odd lengths and characters that are not hex digits.
+std::vector<std::string> bodies() {
+  std::mt19937 rng(11);
+  const std::string digits = "0123456789ABCDEFabcdef";
+  std::vector<std::string> out{"", "0", "00", "01", "0100", "0141", "02E381", "05414243"};
+  for (int k = 0; k < 400; ++k) {
+    std::string pa;
+    const int pieces = static_cast<int>(rng() % 6);
+    for (int i = 0; i < pieces; ++i) {
+      switch (rng() % 5) {
+        case 0: append_byte_hex(pa, static_cast<std::uint8_t>(rng() % 12)); break;  // a short length
+        case 1: pa += "00"; break;
+        case 2: append_byte_hex(pa, static_cast<std::uint8_t>(rng())); break;
+        case 3:
+          for (int j = static_cast<int>(rng() % 20); j > 0; --j) pa += digits[rng() % digits.size()];
+          break;
+        default: pa += "G"; break;
+      }
+    }
+    out.push_back(pa);
+  }
+  return out;
+}
+
+TEST(QuickFilterTest, AgreesWithTheFilter) {
+  const auto tails = bodies();
+  const std::int16_t ids[] = {
+      packet_id::kWhisperSent,      packet_id::kWhisperReceived,   packet_id::kWhisperNotFound,
+      packet_id::kChatRoomSent,     packet_id::kChatRoomReceived,  packet_id::kPartyChatSent,
+      packet_id::kPartyChatReceived, packet_id::kRingChatSent,     packet_id::kRingChatReceived,
+      packet_id::kShoutReceived,    packet_id::kJobChatReceived,   packet_id::kJobChatSent,
+      packet_id::kOpenChatReceived, packet_id::kOpenChatSent,      packet_id::kMailSent,
+      packet_id::kOwnCharacter,     packet_id::kSystemMessage03ED, 0x1234};
+  int answered = 0, rewritten = 0;
+  FieldCursor c;
+  PacketTally tally;
+  for (const FilterSettings& s : settings_to_try()) {
+    for (std::int16_t id : ids) {
+      for (const std::string& tail : tails) {
+        const std::string pa = integer_to_hex(id) + tail;
+        OneFieldChange change;
+        const QuickFilter quick = quick_filter(pa, id, s, change);
+        if (quick == QuickFilter::none) continue;
+        ++answered;
+        OwnCharacter own{3, u"A"};
+        c.pa = pa;
+        filter(c, s, 12000, own, &tally);
+        std::string expected = pa;
+        if (quick == QuickFilter::one_field) {
+          ++rewritten;
+          expected = pa.substr(0, change.at) + std::string(change.field) + pa.substr(change.rest);
+        }
+        const std::size_t rewrites = quick == QuickFilter::one_field ? 1 : 0;
+        ASSERT_EQ(c.pa, expected) << "id " << id << " text " << pa;
+        ASSERT_FALSE(tally.removed) << "id " << id << " text " << pa;
+        ASSERT_EQ(tally.rewrites.size(), rewrites) << "id " << id << " text " << pa;
+        if (rewrites) {
+          ASSERT_EQ(tally.rewrites[0].kind, change.kind) << "id " << id << " text " << pa;
+        }
+      }
+    }
+  }
+  EXPECT_GT(rewritten, 1000);
+  EXPECT_GT(answered, rewritten);
+}
+
+}  // namespace
+}  // namespace torv
