@@ -62,6 +62,7 @@ std::unique_ptr<TargetFile> TargetFile::create(const std::string& target, const 
     // Named before it exists, so that no signal finds it there and unnamed.
     auto named = std::make_unique<TemporaryName>(temp);
     if (auto f = create(temp, &error)) {
+      if (replacing) f->will_replace_a_file();
       return std::unique_ptr<TargetFile>(new TargetFile(target, temp, mode, std::move(named), std::move(f)));
     }
     // Only a name taken in between is worth another try; any other failure is final.

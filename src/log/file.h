@@ -52,6 +52,9 @@ class File {
   bool read(char* data, std::size_t size, std::size_t& got, std::string* error);
   // All of it, or false.
   bool write(const char* data, std::size_t size, std::string* error);
+  // The file is to replace another by rename, which on some file systems
+  // writes all of it out there and then: write it out as it is written.
+  void start_writeback_behind();
   bool set_mode(unsigned mode, std::string* error);
   // Waits at most `ms` milliseconds for a stream (a pipe, a FIFO) to have
   // something to read or a writer that may send it; false with a reason
@@ -70,7 +73,7 @@ class File {
   Writeback* writeback_ = nullptr;  // owned
   std::uint64_t written_ = 0;
   std::uint64_t handed_ = 0;
-  bool start_writeback_ = false;  // a file made to be kept
+  bool start_writeback_ = false;
   void end_writeback();
 #endif
 };

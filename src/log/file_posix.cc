@@ -61,10 +61,11 @@ constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
 
 }  // namespace
 
-// Replacing a file by rename makes the file system allocate and start
-// writing out the new file's blocks then, all at once and on the thread that
-// renames. Starting that writeback on a thread of its own while the file is
-// still being written takes it off the end of a save.
+// Replacing a file by rename makes ext4 allocate and start writing out the
+// new file's blocks then, all at once and on the thread that renames.
+// Starting that writeback on a thread of its own while the file is still
+// being written takes it off the end of a save. A new name needs none of
+// it: the system writes the file out later, on its own threads.
 struct File::Writeback {
   std::mutex m;
   std::condition_variable wake;
@@ -147,7 +148,6 @@ File File::create_new(const std::string& path, std::string* error) {
   File f;
   f.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (f.fd_ < 0) fail(error, errno);
-  f.start_writeback_ = true;
   return f;
 }
 
@@ -230,6 +230,8 @@ bool File::write(const char* data, std::size_t size, std::string* error) {
   }
   return true;
 }
+
+void File::start_writeback_behind() { start_writeback_ = true; }
 
 bool File::set_mode(unsigned mode, std::string* error) {
   if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return fail(error, errno);

@@ -288,6 +288,8 @@ struct OutputFile {
   virtual std::string error() const = 0;
   // Before close: the permission bits the file is to have.
   virtual bool set_mode(unsigned) { return true; }
+  // It is to replace an existing file by rename (see File::start_writeback_behind).
+  virtual void will_replace_a_file() {}
   // About this many bytes are coming in pieces: an output in memory makes
   // room for them at once instead of growing piece by piece.
   virtual void expect(std::uint64_t) {}

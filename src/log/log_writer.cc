@@ -36,6 +36,7 @@ class FileOutputFile final : public OutputFile {
     return !failed_;
   }
   std::string error() const override { return error_; }
+  void will_replace_a_file() override { f_.start_writeback_behind(); }
   bool set_mode(unsigned mode) override {
     if (f_.is_open()) return f_.set_mode(mode, &error_);
     std::error_code ec;  // closed already by the writer

@@ -12,9 +12,9 @@ namespace {
 
 using test::TempDir;
 
-// A kept file starts its writeback on a thread of its own as it grows; the
-// bytes must come out whole, whether the File was moved on the way or closed
-// in the middle of a writeback.
+// A file that is to replace another writes itself out on a thread of its
+// own as it grows; the bytes must come out whole, whether the File was moved
+// on the way or closed in the middle of a writeback.
 TEST(FileTest, LargeFileWrittenPieceByPieceReadsBackWhole) {
   TempDir dir;
   for (const bool move_midway : {false, true}) {
@@ -23,6 +23,7 @@ TEST(FileTest, LargeFileWrittenPieceByPieceReadsBackWhole) {
     std::string error;
     File f = File::create_new(path, &error);
     ASSERT_TRUE(f.is_open()) << error;
+    f.start_writeback_behind();
     std::string expected;
     for (int i = 0; i < 40; ++i) {
       std::string piece(std::size_t{1} << 19, static_cast<char>('a' + i % 26));
