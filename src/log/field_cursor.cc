@@ -67,11 +67,9 @@ std::size_t text_bytes(const char* hex, std::size_t want, char* bytes) {
   return count;
 }
 
-}  // namespace
-
-std::size_t FieldCursor::peek_str_bytes(char* bytes) const {
-  const std::int32_t at = po + 2;  // behind the length byte
-  const std::int32_t n = hex_to_byte(field_at(pa, po, 2));
+// The bytes of a string of n bytes whose first is at position at, up to its
+// first zero byte.
+std::size_t str_bytes(const std::string& pa, std::int32_t at, std::int32_t n, char* bytes) {
   if (at >= 1 && static_cast<std::size_t>(at - 1) + 2 * static_cast<std::size_t>(n) <= pa.size()) {
     // The whole field is there: no bounds per byte.
     return text_bytes(pa.data() + (at - 1), static_cast<std::size_t>(n), bytes);
@@ -85,6 +83,12 @@ std::size_t FieldCursor::peek_str_bytes(char* bytes) const {
   return count;
 }
 
+}  // namespace
+
+std::size_t FieldCursor::peek_str_bytes(char* bytes) const {
+  return str_bytes(pa, po + 2, hex_to_byte(field_at(pa, po, 2)), bytes);
+}
+
 bool FieldCursor::skip_str_empty() {
   const std::int32_t n = hex_to_byte(field_at(pa, po, 2));
   // Any byte before the first zero byte decodes to at least one unit.
@@ -94,9 +98,10 @@ bool FieldCursor::skip_str_empty() {
 }
 
 void FieldCursor::append_str(std::u16string& out) {
+  const std::int32_t n = get_byte();
   char bytes[255];
-  const std::size_t count = peek_str_bytes(bytes);
-  skip_str();
+  const std::size_t count = str_bytes(pa, po, n, bytes);
+  po += 2 * n;
   char16_t units[255];  // never more units than bytes
   out.append(units, utf8_decode_to(std::string_view(bytes, count), units));
 }
