@@ -41,6 +41,10 @@ StretchScratch& open_stretch(const LogSource& source, std::uint64_t start, std::
 using PacketLook = std::function<void(std::string_view packet, std::int16_t server_port)>;
 std::uint64_t likely_start(const LogSource& source, std::uint64_t start, LineEnds ends, std::size_t max_line_bytes,
                            const IdSet& unseen, const PacketLook& look);
+// Shows `look` the packets of the few hundred kilobytes before the stretch
+// that likely_start() looks through, for a guess it found nothing for.
+void look_further_back(const LogSource& source, std::uint64_t start, LineEnds ends, std::size_t max_line_bytes,
+                       const IdSet& unseen, const PacketLook& look);
 
 // A Work that can guess the State a stretch begins with from the packets
 // before it: the ids that never set it, and a packet of another id applied.
@@ -230,15 +234,23 @@ class Pass {
       static const IdSet all = IdSet::all();
       const IdSet* unseen = &all;
       PacketLook look;
+      bool seen = false;  // a packet that may set the State
       if constexpr (GuessesState<Work>) {
         if (guess && work_.state_changes_output) {
           thread_local IdSet quiet;
           quiet = work_.leaves_state_alone();
           unseen = &quiet;
-          look = [&](std::string_view packet, std::int16_t port) { work_.guess_state(packet, port, *guess); };
+          look = [&](std::string_view packet, std::int16_t port) {
+            seen = true;
+            work_.guess_state(packet, port, *guess);
+          };
         }
       }
       const std::uint64_t likely = likely_start(source_, *start, ends_, max_line_, *unseen, look);
+      // Where none was seen, the calling thread's State may be long out of
+      // date by the time this stretch is taken: one further back is likelier
+      // to be the one the stretch begins with.
+      if (look && !seen) look_further_back(source_, *start, ends_, max_line_, *unseen, look);
       if (likely < stop_of(region)) start = likely;
     }
     return start;
