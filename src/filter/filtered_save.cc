@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "filter/quick_filter.h"
 #include "filter/target_file.h"
 #include "filter/untouched_ids.h"
 #include "log/line_ends.h"
@@ -79,17 +80,25 @@ struct SaveWork {
     const bool has_id = text.size() >= 4;
     const std::int16_t id = has_id ? hex_to_integer(text) : 0;
     if (has_id && untouched.has(id)) return write_unchanged(r, text, read);
-    OneFieldChange change;
-    switch (has_id && masks_names ? quick_filter(text, id, settings, change) : QuickFilter::none) {
+    QuickChanges changes;
+    switch (has_id && masks_names ? quick_filter(text, id, settings, changes) : QuickFilter::none) {
       case QuickFilter::unchanged:
         return write_unchanged(r, text, read);
-      case QuickFilter::one_field: {
-        // The only rewrite goes straight into the writer's buffer.
-        const bool out = r.writer.write_packet(text.substr(0, change.at), change.field, text.substr(change.rest));
+      case QuickFilter::rewritten: {
+        // The new fields go straight into the writer's buffer between the
+        // parts of the text as read.
+        bool out = false;
+        if (changes.count == 1) {
+          const QuickChanges::Change& c = changes.changes[0];
+          out = r.writer.write_packet(text.substr(0, c.at), std::string_view(c.field, c.field_size), text.substr(c.rest));
+        } else {
+          std::string_view pieces[2 * QuickChanges::kMax + 1];
+          out = r.writer.write_packet(std::span(pieces, changes.pieces(text, pieces)));
+        }
         if (!read) return;
         ++s.counters.packets_read;
         if (out) {
-          ++s.counters.replaced_of(change.kind);
+          for (std::size_t i = 0; i < changes.count; ++i) ++s.counters.replaced_of(changes.changes[i].kind);
           ++s.counters.packets_written;
         } else {
           ++s.counters.left_out;

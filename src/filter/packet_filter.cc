@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "filter/filter_rules.h"
 #include "log/codec.h"
 #include "log/field_rewrite.h"
 #include "log/hex.h"
@@ -16,120 +17,7 @@ namespace id = packet_id;
 
 namespace {
 
-constexpr std::u16string_view kCharName = u"（キャラ名）";
-constexpr std::u16string_view kOwnName = u"（自キャラ名）";
-constexpr std::u16string_view kOtherName = u"（他キャラ名）";
-
-// The placeholders, encoded once for all the fields they are written over.
-const FieldValue kCharNameValue{kCharName};
-const FieldValue kOwnNameValue{kOwnName};
-const FieldValue kOtherNameValue{kOtherName};
-const FieldValue kTitleValue{u"（タイトル）"};
-const FieldValue kBodyValue{u"（本文）"};
-const FieldValue kEmptyValue{u""};
-const FieldValue kRingNameValue{u"（リング名）"};
-const FieldValue kCastleNameValue{u"（飛空城名）"};
-const FieldValue kGardenNameValue{u"（飛空庭／テント名）"};
-const FieldValue kGolemValue{u"（ゴーレム）"};
-const FieldValue kPasswordValue{u"password"};
-const FieldValue kAccountValue{u"1234"};
-const FieldValue kSignboardValue{u"（看板）"};
-
-// What a string field becomes where privacy masks the whole packet.
-const FieldValue& placeholder(std::int16_t packet, Field f) {
-  switch (f) {
-    case Field::title: return kTitleValue;
-    case Field::body: return kBodyValue;
-    case Field::text: return kEmptyValue;
-    case Field::name: break;
-    default: return kEmptyValue;
-  }
-  switch (packet) {
-    case id::kRingName: return kRingNameValue;
-    case id::kFlyingCastle: return kCastleNameValue;
-    case id::kFlyingGarden: return kGardenNameValue;
-    case id::kGolem:
-    case id::kGolemCatalogue: return kGolemValue;
-    default: return kCharNameValue;
-  }
-}
-
-// What kind of personal data that placeholder stands for.
-Replacement replacement_kind(std::int16_t packet, Field f) {
-  switch (f) {
-    case Field::title: return Replacement::title;
-    case Field::body: return Replacement::body;
-    case Field::text: return Replacement::emptied;
-    default: break;
-  }
-  switch (packet) {
-    case id::kRingName: return Replacement::ring_name;
-    case id::kFlyingCastle: return Replacement::castle_name;
-    case id::kFlyingGarden: return Replacement::garden_name;
-    case id::kGolem:
-    case id::kGolemCatalogue: return Replacement::golem;
-    default: return Replacement::char_name;
-  }
-}
-
-Category category_of(int box) {
-  switch (box) {
-    case box::kOpen: return Category::open;
-    case box::kPartner: return Category::partner;
-    case box::kParty: return Category::party;
-    case box::kRing: return Category::ring;
-    case box::kWhisper: return Category::whisper;
-    case box::kChatRoom: return Category::room;
-    case box::kJob: return Category::job;
-    case box::kShout: return Category::shout;
-    default: return Category::placed;
-  }
-}
-
-// Packets whose string fields privacy replaces, every one.
-bool masked_whole(std::int16_t packet) {
-  switch (packet) {
-    case id::kFriendEntry:
-    case id::kParty:
-    case id::kRingRoster:
-    case id::kRingName:
-    case id::kFlyingCastle:
-    case id::kFlyingGarden:
-    case id::kMailSent:
-    case id::kMailReceived:
-    case id::kGiftReceived:
-    case id::kFriendRequest:
-    case id::kPartyInvitation:
-    case id::kBlockReceived:
-    case id::kBlockSent:
-    case id::kGolem:
-    case id::kGolemCatalogue: return true;
-    default: return false;
-  }
-}
-
-// The box of a chat packet that chat() filters, and where the speaker's
-// name stands in it (0-based, as walk_fields finds it); box -1 for others.
-struct ChatLayout {
-  int box = -1;
-  std::size_t name_at = 0;
-};
-ChatLayout chat_layout(std::int16_t packet) {
-  switch (packet) {
-    case id::kWhisperSent:
-    case id::kWhisperReceived: return {box::kWhisper, 4};
-    case id::kWhisperNotFound: return {box::kWhisper, 12};
-    case id::kChatRoomSent:
-    case id::kChatRoomReceived: return {box::kChatRoom, 4};
-    case id::kPartyChatSent:
-    case id::kPartyChatReceived: return {box::kParty, 4};
-    case id::kRingChatSent:
-    case id::kRingChatReceived: return {box::kRing, 4};
-    case id::kShoutReceived: return {box::kShout, 4};
-    case id::kJobChatReceived: return {box::kJob, 6};
-    default: return {};
-  }
-}
+using namespace filter_rules;
 
 class Pass {
  public:
@@ -395,24 +283,6 @@ std::uint64_t own_name_left(const std::string& pa, std::u16string_view myname) {
 }
 
 }  // namespace
-
-QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
-                         OneFieldChange& change) {
-  const ChatLayout chat = chat_layout(packet);
-  if (chat.box < 0 || settings.off(chat.box)) return QuickFilter::none;
-  if (!settings.off(box::kPrivacy)) return QuickFilter::unchanged;
-  // The name's length byte and first byte: where they are cut short, the filter decides.
-  const std::size_t at = chat.name_at;
-  if (pa.size() < at + 4) return QuickFilter::none;
-  const std::size_t n = hex_to_byte(pa.substr(at, 2));
-  if (n == 0 || hex_to_byte(pa.substr(at + 2, 2)) == 0) return QuickFilter::unchanged;  // an empty name stays
-  const FieldSplice splice = splice_string_field(pa, at, kCharNameValue);
-  change.at = at;
-  change.field = splice.field;
-  change.rest = splice.rest;
-  change.kind = Replacement::char_name;
-  return QuickFilter::one_field;
-}
 
 const std::string& filter(FieldCursor& cursor, const FilterSettings& settings, std::int16_t server_port,
                           OwnCharacter& own, PacketTally* tally) {

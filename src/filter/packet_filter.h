@@ -29,20 +29,6 @@ struct OwnCharacter {
 const std::string& filter(FieldCursor& cursor, const FilterSettings& settings, std::int16_t server_port,
                           OwnCharacter& own, PacketTally* tally = nullptr);
 
-// For the packets where it can, what filter() would make of pa (a packet
-// of id `packet`), found from the text alone: none where filter() must
-// decide, or unchanged, or one string field written anew (pa up to `at`,
-// `field`, pa from `rest` on; the tally would hold that one rewrite).
-enum class QuickFilter { none, unchanged, one_field };
-struct OneFieldChange {
-  std::size_t at = 0;
-  std::string_view field;
-  std::size_t rest = 0;
-  Replacement kind = Replacement::char_name;
-};
-QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
-                         OneFieldChange& change);
-
 // True for a packet text of packet 511, the one that sets the own character.
 inline bool is_own_character_packet(std::string_view pa) {
   return pa.size() >= 4 && hex_to_integer(pa) == packet_id::kOwnCharacter;

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -356,8 +357,10 @@ class LogWriter {
   // reader's hex buffer is empty. An empty text writes no packet. A packet too
   // long to frame is left out and recorded. True when a packet was written.
   bool write_packet(std::string_view text);
-  // The same for the text head + field + tail, copied once.
+  // The same for the text head + field + tail, and for the text the pieces
+  // make, copied once.
   bool write_packet(std::string_view head, std::string_view field, std::string_view tail);
+  bool write_packet(std::span<const std::string_view> pieces);
   void flush_line();
   // Writes the line that LogReader::pass_line took, as it was read (with the
   // writer's CR LF), where no packet is pending.

@@ -128,6 +128,27 @@ bool LogWriter::write_packet(std::string_view head, std::string_view field, std:
   return written;
 }
 
+bool LogWriter::write_packet(std::span<const std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  bool written = false;
+  if (size) {
+    const std::size_t half = framed_bytes(size);
+    if (half > kMaxPacketBytes) {
+      std::string text;
+      for (std::string_view piece : pieces) text.append(piece);
+      s_.record(s_.line_number, too_long_problem(text));
+    } else {
+      std::string& body = open_packet(half);
+      for (std::string_view piece : pieces) body.append(piece);
+      if (streaming_ && line_.size() >= kStreamPiece) put_piece();
+      written = true;
+    }
+  }
+  if (s_.hex_empty()) flush_line();
+  return written;
+}
+
 void LogWriter::begin_line() {
   if (!s_.line_open && s_.hex.size() < kWriteChunk) {
     // An ordinary line is written straight into the block, under the prefix

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/packet_filter.h"
+#include "filter/quick_filter.h"
 #include "log/hex.h"
 #include "log/packet_ids.h"
 
@@ -59,8 +60,15 @@ TEST(QuickFilterTest, AgreesWithTheFilter) {
       packet_id::kChatRoomSent,     packet_id::kChatRoomReceived,  packet_id::kPartyChatSent,
       packet_id::kPartyChatReceived, packet_id::kRingChatSent,     packet_id::kRingChatReceived,
       packet_id::kShoutReceived,    packet_id::kJobChatReceived,   packet_id::kJobChatSent,
-      packet_id::kOpenChatReceived, packet_id::kOpenChatSent,      packet_id::kMailSent,
-      packet_id::kOwnCharacter,     packet_id::kSystemMessage03ED, 0x1234};
+      packet_id::kOpenChatReceived, packet_id::kOpenChatSent,
+      packet_id::kOwnCharacter,     packet_id::kSystemMessage03ED, packet_id::kOtherCharacter,
+      packet_id::kSignboard,        packet_id::kSignboardAlt,      packet_id::kFriendEntry,
+      packet_id::kParty,            packet_id::kRingRoster,        packet_id::kRingName,
+      packet_id::kFlyingCastle,     packet_id::kFlyingGarden,      packet_id::kMailSent,
+      packet_id::kMailReceived,     packet_id::kGiftReceived,      packet_id::kFriendRequest,
+      packet_id::kPartyInvitation,  packet_id::kBlockReceived,     packet_id::kBlockSent,
+      packet_id::kGolem,            packet_id::kGolemCatalogue,    packet_id::kLoginResult,
+      0x1234};
   int answered = 0, rewritten = 0;
   FieldCursor c;
   PacketTally tally;
@@ -68,29 +76,32 @@ TEST(QuickFilterTest, AgreesWithTheFilter) {
     for (std::int16_t id : ids) {
       for (const std::string& tail : tails) {
         const std::string pa = integer_to_hex(id) + tail;
-        OneFieldChange change;
-        const QuickFilter quick = quick_filter(pa, id, s, change);
+        QuickChanges changes;
+        const QuickFilter quick = quick_filter(pa, id, s, changes);
         if (quick == QuickFilter::none) continue;
         ++answered;
         OwnCharacter own{3, u"A"};
         c.pa = pa;
         filter(c, s, 12000, own, &tally);
         std::string expected = pa;
-        if (quick == QuickFilter::one_field) {
+        std::size_t rewrites = 0;
+        if (quick == QuickFilter::rewritten) {
           ++rewritten;
-          expected = pa.substr(0, change.at) + std::string(change.field) + pa.substr(change.rest);
+          std::string_view pieces[2 * QuickChanges::kMax + 1];
+          expected.clear();
+          for (std::size_t i = 0, n = changes.pieces(pa, pieces); i < n; ++i) expected += pieces[i];
+          rewrites = changes.count;
         }
-        const std::size_t rewrites = quick == QuickFilter::one_field ? 1 : 0;
         ASSERT_EQ(c.pa, expected) << "id " << id << " text " << pa;
         ASSERT_FALSE(tally.removed) << "id " << id << " text " << pa;
         ASSERT_EQ(tally.rewrites.size(), rewrites) << "id " << id << " text " << pa;
-        if (rewrites) {
-          ASSERT_EQ(tally.rewrites[0].kind, change.kind) << "id " << id << " text " << pa;
+        for (std::size_t i = 0; i < rewrites; ++i) {
+          ASSERT_EQ(tally.rewrites[i].kind, changes.changes[i].kind) << "id " << id << " text " << pa;
         }
       }
     }
   }
-  EXPECT_GT(rewritten, 1000);
+  EXPECT_GT(rewritten, 5000);
   EXPECT_GT(answered, rewritten);
 }
 

@@ -1,0 +1,69 @@
+// The filter's rules that more than one of its parts reads: the
+// placeholders, which packets privacy masks whole, and where chat packets
+// hold the speaker's name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "filter/filter_settings.h"
+#include "filter/pass_report.h"
+#include "log/field_rewrite.h"
+#include "log/packet_ids.h"
+#include "log/packet_layout.h"
+
+namespace torv::filter_rules {
+
+constexpr std::u16string_view kCharName = u"（キャラ名）";
+constexpr std::u16string_view kOwnName = u"（自キャラ名）";
+constexpr std::u16string_view kOtherName = u"（他キャラ名）";
+
+// The placeholders, encoded once for all the fields they are written over.
+extern const FieldValue kCharNameValue;
+extern const FieldValue kOwnNameValue;
+extern const FieldValue kOtherNameValue;
+extern const FieldValue kTitleValue;
+extern const FieldValue kBodyValue;
+extern const FieldValue kEmptyValue;
+extern const FieldValue kRingNameValue;
+extern const FieldValue kCastleNameValue;
+extern const FieldValue kGardenNameValue;
+extern const FieldValue kGolemValue;
+extern const FieldValue kPasswordValue;
+extern const FieldValue kAccountValue;
+extern const FieldValue kSignboardValue;
+
+// What a string field becomes where privacy masks the whole packet.
+const FieldValue& placeholder(std::int16_t packet, Field f);
+// What kind of personal data that placeholder stands for.
+Replacement replacement_kind(std::int16_t packet, Field f);
+Category category_of(int box);
+// Packets whose string fields privacy replaces, every one.
+bool masked_whole(std::int16_t packet);
+
+// The box of a chat packet that the filter's chat rule filters, and where
+// the speaker's name stands in it (0-based, as walk_fields finds it); box
+// -1 for others.
+struct ChatLayout {
+  int box = -1;
+  std::size_t name_at = 0;
+};
+inline ChatLayout chat_layout(std::int16_t packet) {
+  switch (packet) {
+    case packet_id::kWhisperSent:
+    case packet_id::kWhisperReceived: return {box::kWhisper, 4};
+    case packet_id::kWhisperNotFound: return {box::kWhisper, 12};
+    case packet_id::kChatRoomSent:
+    case packet_id::kChatRoomReceived: return {box::kChatRoom, 4};
+    case packet_id::kPartyChatSent:
+    case packet_id::kPartyChatReceived: return {box::kParty, 4};
+    case packet_id::kRingChatSent:
+    case packet_id::kRingChatReceived: return {box::kRing, 4};
+    case packet_id::kShoutReceived: return {box::kShout, 4};
+    case packet_id::kJobChatReceived: return {box::kJob, 6};
+    default: return {};
+  }
+}
+
+}  // namespace torv::filter_rules
