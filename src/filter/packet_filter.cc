@@ -1,6 +1,7 @@
 #include "filter/packet_filter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -70,7 +71,13 @@ class Pass {
   void login(std::int16_t packet);
   void own_character();
   bool mask_own_name(std::int32_t p, const std::u16string& message);
-  bool own_name_absent() const;
+  // What the bytes of the string at po tell of the own name in it, where
+  // they are clean UTF-8: found (at name_at_ of bytes_) or absent. Only the
+  // texts they cannot tell of are decoded.
+  enum class NameInBytes { absent, found, unknown };
+  NameInBytes own_name_in_bytes();
+  // After found: the string at p with the own name masked in its bytes.
+  void mask_own_name_in_bytes(std::int32_t p);
   void open_chat();
   bool stage_privacy(std::int16_t packet);
   void stage_dialogue();
@@ -80,6 +87,8 @@ class Pass {
   std::int16_t port_;
   OwnCharacter& own_;
   PacketTally* tally_;
+  char bytes_[255];  // of the string own_name_in_bytes looked at
+  std::size_t count_ = 0, name_at_ = 0;
 };
 
 void Pass::chat(std::int16_t packet, int category) {
@@ -127,19 +136,39 @@ bool Pass::mask_own_name(std::int32_t p, const std::u16string& message) {
   return true;
 }
 
-// True when the string at po surely does not hold the own name, known from
-// its bytes: so only texts that may be rewritten are decoded.
-bool Pass::own_name_absent() const {
-  if (own_.myname.empty()) return false;  // found in every text that is not empty
+// The own name's UTF-8, made again only when the name changes.
+const std::string& own_name_utf8(const std::u16string& myname) {
   thread_local std::u16string name;
-  thread_local std::string name_bytes;
-  if (name != own_.myname) {
-    name = own_.myname;
-    name_bytes = utf8_encode(name);
+  thread_local std::string bytes;
+  if (name != myname) {
+    name = myname;
+    bytes = utf8_encode(name);
   }
-  char bytes[255];
-  const std::string_view text(bytes, c_.peek_str_bytes(bytes));
-  return utf8_reads_back(text) && text.find(name_bytes) == std::string_view::npos;
+  return bytes;
+}
+
+Pass::NameInBytes Pass::own_name_in_bytes() {
+  if (own_.myname.empty()) return NameInBytes::unknown;  // found in every text that is not empty
+  count_ = c_.peek_str_bytes(bytes_);
+  const std::string_view text(bytes_, count_);
+  // In clean UTF-8 a match of the name's bytes begins and ends where
+  // characters do, so it is the first match of the decoded name too.
+  if (!utf8_reads_back(text)) return NameInBytes::unknown;
+  name_at_ = text.find(own_name_utf8(own_.myname));
+  return name_at_ == std::string_view::npos ? NameInBytes::absent : NameInBytes::found;
+}
+
+void Pass::mask_own_name_in_bytes(std::int32_t p) {
+  static const std::string placeholder = utf8_encode(kOwnName);
+  const std::size_t name = own_name_utf8(own_.myname).size();
+  char masked[sizeof bytes_ + 3 * kOwnName.size()];
+  std::memcpy(masked, bytes_, name_at_);
+  std::memcpy(masked + name_at_, placeholder.data(), placeholder.size());
+  const std::size_t rest = count_ - name_at_ - name;
+  std::memcpy(masked + name_at_ + placeholder.size(), bytes_ + name_at_ + name, rest);
+  rewrite_string_field_utf8(c_.pa, p, std::string_view(masked, name_at_ + placeholder.size() + rest),
+                            c_.after_replace);
+  if (tally_) tally_->rewrite(p, std::nullopt);
 }
 
 void Pass::open_chat() {
@@ -148,12 +177,18 @@ void Pass::open_chat() {
     std::int32_t p = c_.po;
     // The message is only looked at for masking; most packets need just the speaker.
     const bool names = speaker == speaker_id::kSystem && privacy_off();
-    const bool masks = s_.off(box::kOwnName) && (names || !own_name_absent());
     thread_local std::u16string message;  // one buffer, not one a packet
     message.clear();
-    if (masks || names) c_.append_str(message);
-    else if (s_.off(box::kOwnName)) c_.skip_str();
-    mask_own_name(p, message);
+    const NameInBytes look = s_.off(box::kOwnName) && !names ? own_name_in_bytes() : NameInBytes::unknown;
+    if (look != NameInBytes::unknown) {
+      c_.skip_str();
+      if (look == NameInBytes::found) mask_own_name_in_bytes(p);
+    } else {
+      // Read where the own name is looked for and its bytes could not tell,
+      // or for the names in front of the system's phrases.
+      if (s_.off(box::kOwnName) || names) c_.append_str(message);
+      mask_own_name(p, message);
+    }
     if (speaker == speaker_id::kSystem) {
       if (privacy_off()) mask_names_before(p, message, kNamingSystemTexts);
       return;
@@ -227,7 +262,13 @@ void Pass::stage_dialogue() {
   walk_fields(id::kEventDialogue, c_, [&](Field f) {
     if (f != Field::line) return;
     std::int32_t p = c_.po;
-    if (own_name_absent()) return c_.skip_str();
+    const NameInBytes look = own_name_in_bytes();
+    if (look == NameInBytes::absent) return c_.skip_str();
+    if (look == NameInBytes::found) {
+      mask_own_name_in_bytes(p);
+      c_.po = c_.after_replace;
+      return;
+    }
     if (mask_own_name(p, text_at_cursor())) c_.po = c_.after_replace;
   });
 }
@@ -251,8 +292,13 @@ void Pass::run() {
       if (s_.off(box::kOwnName)) {
         walk_fields(packet, c_, [&](Field) {
           std::int32_t p = c_.po;
-          if (own_name_absent()) c_.skip_str();
-          else mask_own_name(p, text_at_cursor());
+          const NameInBytes look = own_name_in_bytes();
+          if (look == NameInBytes::unknown) {
+            mask_own_name(p, text_at_cursor());
+            return;
+          }
+          c_.skip_str();
+          if (look == NameInBytes::found) mask_own_name_in_bytes(p);
         });
       }
       return;

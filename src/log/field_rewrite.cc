@@ -37,9 +37,10 @@ bool has_zero_pair(std::string_view hex) {
   return false;
 }
 
-// encoded: the hex of value's UTF-8 where the caller has it.
+// encoded: the hex of value's UTF-8 where the caller has it. utf8, where
+// not null, is value's UTF-8 in the encoder's forms (and value is not read).
 void rewrite(std::string& text, std::int32_t p, std::u16string_view value, const std::string* encoded,
-             std::int32_t& after_replace) {
+             std::int32_t& after_replace, const std::string_view* utf8 = nullptr) {
   const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
   const std::size_t n = hex_to_byte(cut(text, at, 2));
   const bool had_zero = has_zero_pair(cut(text, at + 2, 2 * n));
@@ -49,6 +50,13 @@ void rewrite(std::string& text, std::int32_t p, std::u16string_view value, const
   if (encoded && encoded->size() / 2 < kMaxFieldBytes) {
     std::memcpy(hex + 2, encoded->data(), encoded->size());
     m = encoded->size() / 2;
+  } else if (utf8) {
+    // As many whole characters as fit: a cut goes back to where one begins.
+    m = std::min(utf8->size(), kMaxFieldBytes - (had_zero ? 1 : 0));
+    if (m < utf8->size()) {
+      while (m > 0 && (static_cast<unsigned char>((*utf8)[m]) & 0xC0) == 0x80) --m;
+    }
+    put_bytes_hex(utf8->substr(0, m), hex + 2);
   } else {
     // Whole code units while they fit; the field is built on the stack.
     const std::size_t room = kMaxFieldBytes - (had_zero ? 1 : 0);
@@ -97,6 +105,11 @@ FieldSplice splice_string_field(std::string_view text, std::size_t at, const Fie
 
 void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view value, std::int32_t& after_replace) {
   rewrite(text, p, value, nullptr, after_replace);
+}
+
+void rewrite_string_field_utf8(std::string& text, std::int32_t p, std::string_view utf8,
+                               std::int32_t& after_replace) {
+  rewrite(text, p, {}, nullptr, after_replace, &utf8);
 }
 
 void rewrite_string_field(std::string& text, std::int32_t p, const FieldValue& value, std::int32_t& after_replace) {

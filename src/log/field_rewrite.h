@@ -19,6 +19,11 @@ void rewrite_long_field(std::string& text, std::int32_t p, std::int32_t value, s
 // The same on text in place.
 void rewrite_string_field(std::string& text, std::int32_t p, std::u16string_view value, std::int32_t& after_replace);
 
+// The same with the value given as UTF-8 in the forms the encoder writes
+// (one to three bytes a code unit), cut where a character begins.
+void rewrite_string_field_utf8(std::string& text, std::int32_t p, std::string_view utf8,
+                               std::int32_t& after_replace);
+
 // A value written over many fields (a placeholder), encoded once.
 struct FieldValue {
   explicit FieldValue(std::u16string_view v);
