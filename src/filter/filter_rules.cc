@@ -19,40 +19,7 @@ const FieldValue kPasswordValue{u"password"};
 const FieldValue kAccountValue{u"1234"};
 const FieldValue kSignboardValue{u"（看板）"};
 
-const FieldValue& placeholder(std::int16_t packet, Field f) {
-  switch (f) {
-    case Field::title: return kTitleValue;
-    case Field::body: return kBodyValue;
-    case Field::text: return kEmptyValue;
-    case Field::name: break;
-    default: return kEmptyValue;
-  }
-  switch (packet) {
-    case id::kRingName: return kRingNameValue;
-    case id::kFlyingCastle: return kCastleNameValue;
-    case id::kFlyingGarden: return kGardenNameValue;
-    case id::kGolem:
-    case id::kGolemCatalogue: return kGolemValue;
-    default: return kCharNameValue;
-  }
-}
 
-Replacement replacement_kind(std::int16_t packet, Field f) {
-  switch (f) {
-    case Field::title: return Replacement::title;
-    case Field::body: return Replacement::body;
-    case Field::text: return Replacement::emptied;
-    default: break;
-  }
-  switch (packet) {
-    case id::kRingName: return Replacement::ring_name;
-    case id::kFlyingCastle: return Replacement::castle_name;
-    case id::kFlyingGarden: return Replacement::garden_name;
-    case id::kGolem:
-    case id::kGolemCatalogue: return Replacement::golem;
-    default: return Replacement::char_name;
-  }
-}
 
 Category category_of(int box) {
   switch (box) {

@@ -35,9 +35,40 @@ extern const FieldValue kAccountValue;
 extern const FieldValue kSignboardValue;
 
 // What a string field becomes where privacy masks the whole packet.
-const FieldValue& placeholder(std::int16_t packet, Field f);
+inline const FieldValue& placeholder(std::int16_t packet, Field f) {
+  switch (f) {
+    case Field::title: return kTitleValue;
+    case Field::body: return kBodyValue;
+    case Field::text: return kEmptyValue;
+    case Field::name: break;
+    default: return kEmptyValue;
+  }
+  switch (packet) {
+    case packet_id::kRingName: return kRingNameValue;
+    case packet_id::kFlyingCastle: return kCastleNameValue;
+    case packet_id::kFlyingGarden: return kGardenNameValue;
+    case packet_id::kGolem:
+    case packet_id::kGolemCatalogue: return kGolemValue;
+    default: return kCharNameValue;
+  }
+}
 // What kind of personal data that placeholder stands for.
-Replacement replacement_kind(std::int16_t packet, Field f);
+inline Replacement replacement_kind(std::int16_t packet, Field f) {
+  switch (f) {
+    case Field::title: return Replacement::title;
+    case Field::body: return Replacement::body;
+    case Field::text: return Replacement::emptied;
+    default: break;
+  }
+  switch (packet) {
+    case packet_id::kRingName: return Replacement::ring_name;
+    case packet_id::kFlyingCastle: return Replacement::castle_name;
+    case packet_id::kFlyingGarden: return Replacement::garden_name;
+    case packet_id::kGolem:
+    case packet_id::kGolemCatalogue: return Replacement::golem;
+    default: return Replacement::char_name;
+  }
+}
 Category category_of(int box);
 // Packets whose string fields privacy replaces, every one.
 bool masked_whole(std::int16_t packet);

@@ -81,7 +81,7 @@ struct SaveWork {
     const std::int16_t id = has_id ? hex_to_integer(text) : 0;
     if (has_id && untouched.has(id)) return write_unchanged(r, text, read);
     QuickChanges changes;
-    switch (has_id && masks_names ? quick_filter(text, id, settings, changes) : QuickFilter::none) {
+    switch (has_id && masks_names ? quick_filter(text, id, settings, r.reader.server_port(), changes) : QuickFilter::none) {
       case QuickFilter::unchanged:
         return write_unchanged(r, text, read);
       case QuickFilter::rewritten: {

@@ -1,6 +1,7 @@
 #include "filter/quick_filter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "filter/filter_rules.h"
 #include "log/field_cursor.h"
@@ -28,10 +29,14 @@ inline QuickFilter name_unless_empty(std::string_view pa, std::size_t at, const 
   return QuickFilter::rewritten;
 }
 
-// Every string field of the packet, as the filter's privacy rule masks them.
-QuickFilter whole(std::string_view pa, std::int16_t packet, QuickChanges& changes) {
+// Every string field of the packet written over with what value_of(field)
+// gives (a placeholder and its kind), as the filter's rules that mask every
+// field do.
+template <class ValueOf>
+QuickFilter every_field(std::string_view pa, std::int16_t packet, QuickChanges& changes, ValueOf value_of) {
   thread_local FieldCursor c;
-  c.pa.assign(pa);
+  c.pa.clear();  // and append: assign also looks for overlap
+  c.pa.append(pa);
   c.begin();
   changes.count = 0;
   bool fits = true;
@@ -42,10 +47,11 @@ QuickFilter whole(std::string_view pa, std::int16_t packet, QuickChanges& change
     }
     const std::size_t at = static_cast<std::size_t>(c.po - 1);
     const std::size_t done = changes.count ? changes.changes[changes.count - 1].rest : 0;
-    const FieldSplice splice = splice_string_field(pa, at, placeholder(packet, f));
+    const auto [value, kind] = value_of(f);
+    const FieldSplice splice = splice_string_field(pa, at, *value);
     // Fields cut off by the text's end go behind it, one after another.
     changes.changes[changes.count++] = {std::max(std::min(at, pa.size()), done), std::max(splice.rest, done),
-                                        splice.field.data(), splice.field.size(), replacement_kind(packet, f)};
+                                        splice.field.data(), splice.field.size(), kind};
   });
   return fits ? QuickFilter::rewritten : QuickFilter::none;
 }
@@ -64,7 +70,7 @@ std::size_t QuickChanges::pieces(std::string_view pa, std::string_view* out) con
 }
 
 QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
-                         QuickChanges& changes) {
+                         std::int16_t server_port, QuickChanges& changes) {
   if (const ChatLayout chat = chat_layout(packet); chat.box >= 0) {
     if (settings.off(chat.box)) return QuickFilter::none;
     if (!settings.off(box::kPrivacy)) return QuickFilter::unchanged;
@@ -84,8 +90,20 @@ QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterS
       changes.count = 1;
       return QuickFilter::rewritten;
     }
+    case id::kAccountLoginBranch:
+    case id::kAccountLoginMain: {
+      const bool login = packet == id::kAccountLoginBranch ? id::is_branch_login_port(server_port)
+                                                           : id::is_main_login_port(server_port);
+      if (!login) return QuickFilter::unchanged;
+      return every_field(pa, packet, changes, [](Field f) {
+        return f == Field::password ? std::pair(&kPasswordValue, Replacement::password)
+                                    : std::pair(&kAccountValue, Replacement::account);
+      });
+    }
     default:
-      return masked_whole(packet) ? whole(pa, packet, changes) : QuickFilter::none;
+      if (!masked_whole(packet)) return QuickFilter::none;
+      return every_field(pa, packet, changes,
+                         [packet](Field f) { return std::pair(&placeholder(packet, f), replacement_kind(packet, f)); });
   }
 }
 

@@ -36,8 +36,9 @@ struct QuickChanges {
 };
 
 // For the packets where it can, what filter() would make of pa, a packet of
-// id `packet`; the tally would hold the changes' rewrites and nothing else.
+// id `packet` completed by a line of that server port; the tally would hold
+// the changes' rewrites and nothing else.
 QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
-                         QuickChanges& changes);
+                         std::int16_t server_port, QuickChanges& changes);
 
 }  // namespace torv

@@ -68,21 +68,24 @@ TEST(QuickFilterTest, AgreesWithTheFilter) {
       packet_id::kMailReceived,     packet_id::kGiftReceived,      packet_id::kFriendRequest,
       packet_id::kPartyInvitation,  packet_id::kBlockReceived,     packet_id::kBlockSent,
       packet_id::kGolem,            packet_id::kGolemCatalogue,    packet_id::kLoginResult,
-      0x1234};
+      packet_id::kAccountLoginBranch, packet_id::kAccountLoginMain, 0x1234};
+  // Main login, branch login and other ports.
+  constexpr std::int16_t kPorts[] = {12000, 12150, 13000, 12200};
   int answered = 0, rewritten = 0;
   FieldCursor c;
   PacketTally tally;
   for (const FilterSettings& s : settings_to_try()) {
     for (std::int16_t id : ids) {
-      for (const std::string& tail : tails) {
-        const std::string pa = integer_to_hex(id) + tail;
+      for (std::size_t t = 0; t < tails.size(); ++t) {
+        const std::string pa = integer_to_hex(id) + tails[t];
+        const std::int16_t port = kPorts[t % std::size(kPorts)];
         QuickChanges changes;
-        const QuickFilter quick = quick_filter(pa, id, s, changes);
+        const QuickFilter quick = quick_filter(pa, id, s, port, changes);
         if (quick == QuickFilter::none) continue;
         ++answered;
         OwnCharacter own{3, u"A"};
         c.pa = pa;
-        filter(c, s, 12000, own, &tally);
+        filter(c, s, port, own, &tally);
         std::string expected = pa;
         std::size_t rewrites = 0;
         if (quick == QuickFilter::rewritten) {
