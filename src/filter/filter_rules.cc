@@ -1,5 +1,8 @@
 #include "filter/filter_rules.h"
 
+#include <cstring>
+
+#include "log/codec.h"
 #include "log/packet_ids.h"
 
 namespace torv::filter_rules {
@@ -54,6 +57,37 @@ bool masked_whole(std::int16_t packet) {
     case id::kGolemCatalogue: return true;
     default: return false;
   }
+}
+
+namespace {
+
+// The own name's UTF-8, made again only when the name changes.
+const std::string& own_name_utf8(const std::u16string& myname) {
+  thread_local std::u16string name;
+  thread_local std::string bytes;
+  if (name != myname) {
+    name = myname;
+    bytes = utf8_encode(name);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+NameInBytes find_own_name(std::string_view bytes, const std::u16string& myname, std::size_t& at) {
+  if (myname.empty() || !utf8_reads_back(bytes)) return NameInBytes::unknown;
+  at = bytes.find(own_name_utf8(myname));
+  return at == std::string_view::npos ? NameInBytes::absent : NameInBytes::found;
+}
+
+std::size_t mask_own_name(std::string_view bytes, std::size_t at, const std::u16string& myname, char* out) {
+  static const std::string placeholder = utf8_encode(kOwnName);
+  const std::size_t name = own_name_utf8(myname).size();
+  std::memcpy(out, bytes.data(), at);
+  std::memcpy(out + at, placeholder.data(), placeholder.size());
+  const std::size_t rest = bytes.size() - at - name;
+  std::memcpy(out + at + placeholder.size(), bytes.data() + at + name, rest);
+  return at + placeholder.size() + rest;
 }
 
 }  // namespace torv::filter_rules

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "filter/filter_settings.h"
@@ -96,5 +97,17 @@ inline ChatLayout chat_layout(std::int16_t packet) {
     default: return {};
   }
 }
+
+// What the bytes of a message (up to its first zero byte) tell of the own
+// name in it, where they are clean UTF-8: found (at `at`) or absent. In clean
+// UTF-8 a match of the name's bytes begins and ends where characters do, so
+// it is the first match in the decoded text too. An empty own name, found in
+// every text that is not empty, is left to the decoded text.
+enum class NameInBytes { absent, found, unknown };
+NameInBytes find_own_name(std::string_view bytes, const std::u16string& myname, std::size_t& at);
+// Those bytes with the own name found at `at` masked, into out; returns
+// their size.
+constexpr std::size_t kMaskedRoom = 255 + 3 * kOwnName.size();
+std::size_t mask_own_name(std::string_view bytes, std::size_t at, const std::u16string& myname, char* out);
 
 }  // namespace torv::filter_rules

@@ -81,7 +81,7 @@ struct SaveWork {
     const std::int16_t id = has_id ? hex_to_integer(text) : 0;
     if (has_id && untouched.has(id)) return write_unchanged(r, text, read);
     QuickChanges changes;
-    switch (has_id && masks_names ? quick_filter(text, id, settings, r.reader.server_port(), changes) : QuickFilter::none) {
+    switch (has_id && masks_names ? quick_filter(text, id, settings, r.reader.server_port(), count_own_name_left ? nullptr : &s.state, changes) : QuickFilter::none) {
       case QuickFilter::unchanged:
         return write_unchanged(r, text, read);
       case QuickFilter::rewritten: {
@@ -98,7 +98,10 @@ struct SaveWork {
         if (!read) return;
         ++s.counters.packets_read;
         if (out) {
-          for (std::size_t i = 0; i < changes.count; ++i) ++s.counters.replaced_of(changes.changes[i].kind);
+          for (std::size_t i = 0; i < changes.count; ++i) {
+            if (const auto kind = changes.changes[i].kind) ++s.counters.replaced_of(*kind);
+            else ++s.counters.own_name_replaced;
+          }
           ++s.counters.packets_written;
         } else {
           ++s.counters.left_out;

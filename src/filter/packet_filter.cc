@@ -74,7 +74,6 @@ class Pass {
   // What the bytes of the string at po tell of the own name in it, where
   // they are clean UTF-8: found (at name_at_ of bytes_) or absent. Only the
   // texts they cannot tell of are decoded.
-  enum class NameInBytes { absent, found, unknown };
   NameInBytes own_name_in_bytes();
   // After found: the string at p with the own name masked in its bytes.
   void mask_own_name_in_bytes(std::int32_t p);
@@ -136,38 +135,15 @@ bool Pass::mask_own_name(std::int32_t p, const std::u16string& message) {
   return true;
 }
 
-// The own name's UTF-8, made again only when the name changes.
-const std::string& own_name_utf8(const std::u16string& myname) {
-  thread_local std::u16string name;
-  thread_local std::string bytes;
-  if (name != myname) {
-    name = myname;
-    bytes = utf8_encode(name);
-  }
-  return bytes;
-}
-
-Pass::NameInBytes Pass::own_name_in_bytes() {
-  if (own_.myname.empty()) return NameInBytes::unknown;  // found in every text that is not empty
+NameInBytes Pass::own_name_in_bytes() {
   count_ = c_.peek_str_bytes(bytes_);
-  const std::string_view text(bytes_, count_);
-  // In clean UTF-8 a match of the name's bytes begins and ends where
-  // characters do, so it is the first match of the decoded name too.
-  if (!utf8_reads_back(text)) return NameInBytes::unknown;
-  name_at_ = text.find(own_name_utf8(own_.myname));
-  return name_at_ == std::string_view::npos ? NameInBytes::absent : NameInBytes::found;
+  return find_own_name(std::string_view(bytes_, count_), own_.myname, name_at_);
 }
 
 void Pass::mask_own_name_in_bytes(std::int32_t p) {
-  static const std::string placeholder = utf8_encode(kOwnName);
-  const std::size_t name = own_name_utf8(own_.myname).size();
-  char masked[sizeof bytes_ + 3 * kOwnName.size()];
-  std::memcpy(masked, bytes_, name_at_);
-  std::memcpy(masked + name_at_, placeholder.data(), placeholder.size());
-  const std::size_t rest = count_ - name_at_ - name;
-  std::memcpy(masked + name_at_ + placeholder.size(), bytes_ + name_at_ + name, rest);
-  rewrite_string_field_utf8(c_.pa, p, std::string_view(masked, name_at_ + placeholder.size() + rest),
-                            c_.after_replace);
+  char masked[kMaskedRoom];
+  const std::size_t size = filter_rules::mask_own_name(std::string_view(bytes_, count_), name_at_, own_.myname, masked);
+  rewrite_string_field_utf8(c_.pa, p, std::string_view(masked, size), c_.after_replace);
   if (tally_) tally_->rewrite(p, std::nullopt);
 }
 

@@ -56,6 +56,29 @@ QuickFilter every_field(std::string_view pa, std::int16_t packet, QuickChanges& 
   return fits ? QuickFilter::rewritten : QuickFilter::none;
 }
 
+// A message in which the own name alone may be masked, told from its bytes.
+QuickFilter own_name_only(std::string_view pa, std::size_t at, const OwnCharacter& own, QuickChanges& changes) {
+  if (pa.size() < at + 2) return QuickFilter::none;
+  thread_local FieldCursor c;
+  c.pa.clear();
+  c.pa.append(pa);
+  c.po = static_cast<std::int32_t>(at + 1);
+  char bytes[255];
+  const std::string_view text(bytes, c.peek_str_bytes(bytes));
+  std::size_t name_at = 0;
+  switch (find_own_name(text, own.myname, name_at)) {
+    case NameInBytes::unknown: return QuickFilter::none;
+    case NameInBytes::absent: return QuickFilter::unchanged;
+    case NameInBytes::found: break;
+  }
+  char masked[kMaskedRoom];
+  const std::size_t size = mask_own_name(text, name_at, own.myname, masked);
+  const FieldSplice splice = splice_string_field_utf8(pa, at, std::string_view(masked, size), changes.built);
+  changes.changes[0] = {at, splice.rest, splice.field.data(), splice.field.size(), std::nullopt};
+  changes.count = 1;
+  return QuickFilter::rewritten;
+}
+
 }  // namespace
 
 std::size_t QuickChanges::pieces(std::string_view pa, std::string_view* out) const {
@@ -70,7 +93,7 @@ std::size_t QuickChanges::pieces(std::string_view pa, std::string_view* out) con
 }
 
 QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
-                         std::int16_t server_port, QuickChanges& changes) {
+                         std::int16_t server_port, const OwnCharacter* own, QuickChanges& changes) {
   if (const ChatLayout chat = chat_layout(packet); chat.box >= 0) {
     if (settings.off(chat.box)) return QuickFilter::none;
     if (!settings.off(box::kPrivacy)) return QuickFilter::unchanged;
@@ -90,6 +113,21 @@ QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterS
       changes.count = 1;
       return QuickFilter::rewritten;
     }
+    case id::kOpenChatReceived: {
+      if (!own || !settings.off(box::kOwnName) || pa.size() < 14) return QuickFilter::none;
+      const std::int32_t speaker = hex_to_long(pa.substr(4, 8));
+      if (speaker == speaker_id::kSystem) return QuickFilter::none;  // names in front of the system's phrases
+      if (speaker != speaker_id::kAnnounce) {
+        int b = box::kPlaced;
+        if (speaker_id::is_character(speaker)) b = box::kOpen;
+        else if (speaker_id::is_partner(speaker)) b = box::kPartner;
+        if (settings.off(b)) return QuickFilter::none;
+      }
+      return own_name_only(pa, 12, *own, changes);
+    }
+    case id::kSystemMessage03ED:
+      if (!own || !settings.off(box::kOwnName)) return QuickFilter::none;
+      return own_name_only(pa, 4, *own, changes);
     case id::kAccountLoginBranch:
     case id::kAccountLoginMain: {
       const bool login = packet == id::kAccountLoginBranch ? id::is_branch_login_port(server_port)

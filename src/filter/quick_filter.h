@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "filter/filter_settings.h"
+#include "filter/packet_filter.h"
 #include "filter/pass_report.h"
 
 namespace torv {
@@ -25,10 +27,11 @@ struct QuickChanges {
     std::size_t rest;  // where the text goes on behind it
     const char* field;
     std::size_t field_size;
-    Replacement kind;
+    std::optional<Replacement> kind;  // none: the own name inside a message
   };
   Change changes[kMax];
   std::size_t count;
+  char built[512];  // a new field that is not a placeholder
 
   // The text's parts between the fields and the new fields, in order, into
   // `pieces` (room for 2 * kMax + 1); returns how many.
@@ -37,8 +40,9 @@ struct QuickChanges {
 
 // For the packets where it can, what filter() would make of pa, a packet of
 // id `packet` completed by a line of that server port; the tally would hold
-// the changes' rewrites and nothing else.
+// the changes' rewrites and nothing else (so with own null, the texts the
+// own name is looked for in are left to filter()).
 QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
-                         std::int16_t server_port, QuickChanges& changes);
+                         std::int16_t server_port, const OwnCharacter* own, QuickChanges& changes);
 
 }  // namespace torv

@@ -37,6 +37,16 @@ bool has_zero_pair(std::string_view hex) {
   return false;
 }
 
+// The bytes of utf8 that go into a field: as many whole characters as fit,
+// a cut going back to where one begins.
+std::size_t utf8_to_fit(std::string_view utf8, bool had_zero) {
+  std::size_t m = std::min(utf8.size(), kMaxFieldBytes - (had_zero ? 1 : 0));
+  if (m < utf8.size()) {
+    while (m > 0 && (static_cast<unsigned char>(utf8[m]) & 0xC0) == 0x80) --m;
+  }
+  return m;
+}
+
 // encoded: the hex of value's UTF-8 where the caller has it. utf8, where
 // not null, is value's UTF-8 in the encoder's forms (and value is not read).
 void rewrite(std::string& text, std::int32_t p, std::u16string_view value, const std::string* encoded,
@@ -51,11 +61,7 @@ void rewrite(std::string& text, std::int32_t p, std::u16string_view value, const
     std::memcpy(hex + 2, encoded->data(), encoded->size());
     m = encoded->size() / 2;
   } else if (utf8) {
-    // As many whole characters as fit: a cut goes back to where one begins.
-    m = std::min(utf8->size(), kMaxFieldBytes - (had_zero ? 1 : 0));
-    if (m < utf8->size()) {
-      while (m > 0 && (static_cast<unsigned char>((*utf8)[m]) & 0xC0) == 0x80) --m;
-    }
+    m = utf8_to_fit(*utf8, had_zero);
     put_bytes_hex(utf8->substr(0, m), hex + 2);
   } else {
     // Whole code units while they fit; the field is built on the stack.
@@ -93,6 +99,22 @@ FieldValue::FieldValue(std::u16string_view v) : value(v), hex(2 * 3 * v.size(), 
   rewrite_string_field(field, 1, *this, after);
   field_with_zero = "0100";
   rewrite_string_field(field_with_zero, 1, *this, after);
+}
+
+FieldSplice splice_string_field_utf8(std::string_view text, std::size_t at, std::string_view utf8, char* field) {
+  const std::size_t n = hex_to_byte(cut(text, at, 2));
+  const bool had_zero = has_zero_pair(cut(text, at + 2, 2 * n));
+  std::size_t m = utf8_to_fit(utf8, had_zero);
+  put_bytes_hex(utf8.substr(0, m), field + 2);
+  if (had_zero) {
+    field[2 + 2 * m] = field[3 + 2 * m] = '0';
+    ++m;
+  }
+  std::memcpy(field, &hex_detail::kPairs[2 * m], 2);
+  FieldSplice s;
+  s.field = std::string_view(field, 2 + 2 * m);
+  s.rest = std::min(at + 2 + 2 * n, text.size());
+  return s;
 }
 
 FieldSplice splice_string_field(std::string_view text, std::size_t at, const FieldValue& value) {

@@ -43,6 +43,9 @@ struct FieldSplice {
   std::size_t rest = 0;
 };
 FieldSplice splice_string_field(std::string_view text, std::size_t at, const FieldValue& value);
+// The same for rewrite_string_field_utf8, the new field written into `field`
+// (room for 512 characters).
+FieldSplice splice_string_field_utf8(std::string_view text, std::size_t at, std::string_view utf8, char* field);
 
 // Replaces the 8 hex characters at p, whatever they held.
 std::string replace_long_field(std::string_view text, std::int32_t p, std::int32_t value,

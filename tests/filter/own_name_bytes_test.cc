@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "filter/packet_filter.h"
+#include "filter/quick_filter.h"
 #include "log/codec.h"
 #include "log/field_rewrite.h"
+#include "log/hex.h"
 #include "log/packet_ids.h"
 #include "log/text_search.h"
 #include "log_generator.h"
@@ -69,7 +71,9 @@ std::vector<std::string> messages(const std::string& name) {
 TEST(OwnNameBytesTest, MasksAsTheDecodedTextDoes) {
   FilterSettings s;
   s.value[box::kOwnName] = 0;
-  int masked = 0;
+  FilterSettings masked_privacy = s;
+  masked_privacy.value[box::kPrivacy] = 0;
+  int masked = 0, quick = 0;
   const std::u16string lone_surrogate(1, char16_t{0xD800});
   for (const std::u16string& myname : {std::u16string(u"ミナト"), std::u16string(u"Rin"), std::u16string(u"é\u30DF"),
                                        lone_surrogate}) {
@@ -87,10 +91,25 @@ TEST(OwnNameBytesTest, MasksAsTheDecodedTextDoes) {
         const std::string expected = masked_decoded(*pa, p, myname);
         masked += expected != *pa;
         ASSERT_EQ(c.pa, expected) << "message of " << m.size() << " bytes";
+        // The save's short way, where it answers, with privacy off too.
+        QuickChanges changes;
+        const std::string_view packet(*pa);
+        switch (quick_filter(packet, hex_to_integer(packet), masked_privacy, 13000, &own, changes)) {
+          case QuickFilter::none: break;
+          case QuickFilter::unchanged: ASSERT_EQ(*pa, expected); break;
+          case QuickFilter::rewritten: {
+            std::string_view pieces[2 * QuickChanges::kMax + 1];
+            std::string text;
+            for (std::size_t i = 0, n = changes.pieces(packet, pieces); i < n; ++i) text += pieces[i];
+            ASSERT_EQ(text, expected) << "message of " << m.size() << " bytes";
+            ++quick;
+          }
+        }
       }
     }
   }
   EXPECT_GT(masked, 500);
+  EXPECT_GT(quick, 200);
 }
 
 }  // namespace

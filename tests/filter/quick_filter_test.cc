@@ -80,10 +80,10 @@ TEST(QuickFilterTest, AgreesWithTheFilter) {
         const std::string pa = integer_to_hex(id) + tails[t];
         const std::int16_t port = kPorts[t % std::size(kPorts)];
         QuickChanges changes;
-        const QuickFilter quick = quick_filter(pa, id, s, port, changes);
+        OwnCharacter own{3, u"A"};
+        const QuickFilter quick = quick_filter(pa, id, s, port, &own, changes);
         if (quick == QuickFilter::none) continue;
         ++answered;
-        OwnCharacter own{3, u"A"};
         c.pa = pa;
         filter(c, s, port, own, &tally);
         std::string expected = pa;
