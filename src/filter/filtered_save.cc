@@ -64,6 +64,9 @@ struct SaveWork {
   std::uint64_t size;
   bool state_changes_output = settings.off(box::kOwnName) || count_own_name_left;
   bool masks_names = settings.off(box::kPrivacy);  // where quick_filter may find a packet's change
+  // Where the filter rewrites little, one thread streams a long line faster
+  // than the line is cut into parts for several.
+  bool cuts_long_lines = masks_names || settings.off(box::kOwnName);
   bool written = true;
   bool own_character_seen = false;  // a packet 511 in the text accepted
 

@@ -269,6 +269,8 @@ class LineCutter {
   std::vector<std::uint64_t> cuts;  // packet starts, in order, inside the line
   std::uint64_t end = 0;            // offset of its line end, once done
   std::size_t end_bytes = 0;
+  // Once done: no packet of the line runs on into the next line.
+  bool ends_whole = false;
 
  private:
   const LogSource* src_ = nullptr;
@@ -370,6 +372,10 @@ class LogWriter {
   std::string error() const;
   // Whole lines are collected up to this many bytes before they are written.
   std::size_t block_bytes = std::size_t{1} << 20;
+  // Writing a part of a long line that a reader opened inside it: its
+  // packets only, with no line prefix and no line end (the part's taker puts
+  // those around the parts).
+  bool inside_line = false;
   // Bytes written so far: of whole lines where no packet is pending.
   std::uint64_t bytes_out() const { return drained_ + block_.size(); }
 

@@ -88,8 +88,8 @@ Problem LogWriter::too_long_problem(std::string_view text) {
 }
 
 inline std::string& LogWriter::open_packet(std::size_t half) {
-  if (line_at_ == kNoLine && line_.empty() && !streaming_) begin_line();
-  std::string& body = line_at_ != kNoLine ? block_ : line_;
+  if (line_at_ == kNoLine && line_.empty() && !streaming_ && !inside_line) begin_line();
+  std::string& body = line_at_ != kNoLine || inside_line ? block_ : line_;
   append_integer_hex(body, static_cast<std::int16_t>(half));
   return body;
 }
@@ -191,6 +191,10 @@ void LogWriter::put_piece() {
 }
 
 void LogWriter::flush_line() {
+  if (inside_line) {
+    if (block_.size() >= block_bytes) drain();
+    return;
+  }
   if (line_at_ != kNoLine) {
     // Ended on the line it began on (the common case), it has its prefix.
     if (s_.line_number != line_number_) {

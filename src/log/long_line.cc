@@ -231,6 +231,7 @@ bool LineCutter::step() {
     return true;
   }
   end = base_ + line_in;
+  ends_whole = !hopping_ || packet_ == end;  // the rest dropped, or the last packet ends with it
   char after = 0;
   end_bytes = ends_ == LineEnds::cr && src_->read_at(end + 1, &after, 1, n, nullptr) && n == 1 && after == '\n' ? 2 : 1;
   done_ = true;

@@ -20,6 +20,12 @@ namespace stretch_detail {
 // read again here. Parts but the last go to accept() at once; the stretch
 // returned is the last part and what follows it to `stop`, with the counts
 // and problems of all. None where the line is not to be cut.
+//
+// In a pass that writes a log, a part's log is its packets alone; the line's
+// prefix goes before the first part that wrote one and its line end behind
+// the last, as one reading writes them. Such a pass takes only a line none
+// of whose packets runs on into the next line (else that line's prefix
+// would be the one written), and its last part ends with the line.
 template <class Work>
 std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::uint64_t stop, const State& state) {
   LineCutter cutter;
@@ -50,8 +56,9 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
   // Part i, its bounds taken under m.
   auto read_part = [&](std::uint64_t from, std::uint64_t to, bool last, bool first, const State& st) {
     const InsideLine inside{to - from, last ? end_bytes : 0, port, first && port_problem};
-    return read_stretch(work_, source_, from, last ? stop : to, ends_, max_line_, options_, st, spare(), false,
-                        &inside);
+    std::uint64_t until = to;
+    if (last) until = !Work::kWritesLog ? stop : end + end_bytes < size_ ? end + end_bytes : UINT64_MAX;
+    return read_stretch(work_, source_, from, until, ends_, max_line_, options_, st, spare(), false, &inside);
   };
   auto known = [&] { return cut ? cuts.size() + 1 : cuts.size(); };
   auto bounds = [&](std::size_t i, std::uint64_t& from, std::uint64_t& to) {
@@ -120,6 +127,14 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
     }
     if (more) wake_helpers.notify_all();
   }
+  std::string prefix;  // of the line, for a pass that writes a log
+  if constexpr (Work::kWritesLog) {
+    if (!cutter.ends_whole) return std::nullopt;
+    prefix.resize(static_cast<std::size_t>(hex_at - at));
+    std::size_t got = 0;
+    if (!source_.read_at(at, prefix.data(), prefix.size(), got, nullptr) || got != prefix.size()) return std::nullopt;
+  }
+  bool begun = false;  // a part wrote a packet
   const std::size_t parts = cuts.size() + 1;
   typename Work::Counters counters{};
   ProblemLog problems;
@@ -145,6 +160,13 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
     }
     S& s = *part.s;
     if (!s.ok) return std::move(s);
+    if constexpr (Work::kWritesLog) {
+      if (!begun && s.log.size() > s.log_from) {
+        s.log_head = prefix;
+        begun = true;
+      }
+      if (i + 1 == parts && begun) s.log.append("\r\n");
+    }
     counters += s.counters;
     problems.append(s.problems, 0);
     passed_over += s.lines_passed_over;

@@ -39,6 +39,8 @@
 //       came in) and writes into its stretch
 //   bool accept(const Stretch<Work>&);  on the calling thread, each accepted
 //       stretch in file order; false stops the pass
+//   bool cuts_long_lines;  optional: false where a long line is better
+//       streamed by the calling thread than cut into parts read on several
 // Counters and the Output count and hold accepted readings only: a stretch
 // read again counts once.
 #pragma once

@@ -102,6 +102,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   LogStreamState& state = thread.state;
   LogReader& reader = thread.reader;
   LogWriter& writer = thread.writer;
+  writer.inside_line = inside && Work::kWritesLog;
   reader.hand_over_long_lines = !direct;
   if (stop != UINT64_MAX && stop > start) {
     if (Work::kWritesLog && !direct) s.log.reserve(static_cast<std::size_t>(stop - start) * 5 / 4);
@@ -137,6 +138,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   }
   s.log_write_failed = !writer.close_output();
   writer.block_bytes = block;
+  writer.inside_line = false;
   if (reader.read_failed()) s.fail(reader.read_error_text());
   s.end = reader.position();
   s.at_eof = !reader.ended_at_stop();
@@ -268,6 +270,10 @@ class Pass {
     std::lock_guard<std::mutex> lock(m_);
     starts_[region % window_] = {region, start};
     return start;
+  }
+  bool cuts_long_lines() const {
+    if constexpr (requires { work_.cuts_long_lines; }) return work_.cuts_long_lines;
+    return true;
   }
   bool guesses_state() const {
     if constexpr (GuessesState<Work>) return work_.state_changes_output;
@@ -496,7 +502,7 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
     // Read here from the true State, the stretch is taken as it is read.
     if (!accepted) {
       const std::uint64_t stop = region < regions_ ? stop_of(region) : UINT64_MAX;
-      if (long_line && !Work::kWritesLog && !workers_.empty()) accepted = read_long_line(at, stop, result.state);
+      if (long_line && !workers_.empty() && cuts_long_lines()) accepted = read_long_line(at, stop, result.state);
       if (!accepted) accepted = read(at, stop, result.state, true);
     }
     S& s = *accepted;

@@ -290,6 +290,8 @@ std::string log_with_long_lines() {
   // Cut in several parts, the own character set in one of them.
   log += pre + chat(3 * long_line, own) + "\r\n" + pre + chat(long_line) + "\r\n";
   log += pre + chat(300 << 10) + "\r\n" + pre + chat(2 * long_line, "Z") + "\r\n";
+  // A length with the top bit set drops the rest of its line.
+  log += pre + chat(2 * long_line, "8123") + "\r\n";
   log += pre + open.substr(0, 20) + "\r\n" + pre + open.substr(20) + chat(long_line) + "\r\n";
   log += ordinary.substr(third, two_thirds - third);
   log += pre + chat(long_line) + open.substr(0, 30) + "\r\n" + pre + open.substr(30) + "\r\n";
@@ -302,7 +304,13 @@ TEST(StretchPassTest, LongLinesInsideStretchesEqualOnePass) {
   const MemorySource in(log_with_long_lines());
   FilterSettings masked;
   masked.value[box::kPrivacy] = masked.value[box::kOwnName] = 0;
-  for (const FilterSettings& settings : {FilterSettings{}, masked}) {
+  // Lines whose packets are all removed leave nothing, not even a prefix.
+  FilterSettings no_open = masked;
+  no_open.value[box::kOpen] = 0;
+  const std::pair<const char*, FilterSettings> cases[] = {
+      {"start values", {}}, {"masked", masked}, {"no open chat", no_open}};
+  for (const auto& [name, settings] : cases) {
+    SCOPED_TRACE(name);
     const StretchOptions one{1, 100 << 10}, many{4, 100 << 10};
     const Saved a = save(dir, in, settings, OwnCharacter{}, one, true);
     const Saved b = save(dir, in, settings, OwnCharacter{}, many, true);
