@@ -39,9 +39,10 @@ std::u16string page_header(std::u16string_view path) {
 bool too_long(std::string_view pa) { return LogWriter::framed_bytes(pa) > LogWriter::kMaxPacketBytes; }
 
 // A packet read, as the filter left it: kept, removed, or left out as too long.
-void count(PassReport& report, const PacketTally& tally, std::string_view pa) {
+// long_packet: pa is not empty and too long.
+void count(PassReport& report, const PacketTally& tally, std::string_view pa, bool long_packet) {
   ++report.packets_read;
-  if (!pa.empty() && too_long(pa)) {
+  if (long_packet) {
     ++report.left_out;
     return;
   }
@@ -301,14 +302,15 @@ struct RenderWork {
     // filter_touched, with the id known.
     if (!untouched.has(read_id)) filter(c, settings, r.reader.server_port(), s.state, &tally);
     else tally.clear();
-    if (read) count(s.counters, tally, c.pa);
+    const bool long_packet = !c.pa.empty() && too_long(c.pa);
+    if (read) count(s.counters, tally, c.pa, long_packet);
     s.state_set |= own_packet;
     RecordWriter out(s.out);
     if (own_packet) {
       if (r.direct) renderer.set_own(s.state);
       else out.own_character(s.state);
     }
-    const bool shown = !c.pa.empty() && !too_long(c.pa);
+    const bool shown = !c.pa.empty() && !long_packet;
     if (!c.pa.empty() && !shown) r.state.record(r.state.line_number, LogWriter::too_long_problem(c.pa));
     const std::int16_t id = shown ? c.begin() : 0;
     const bool only_counts = shown && unshown.has(id);  // no view shows it
