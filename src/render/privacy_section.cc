@@ -70,6 +70,19 @@ void labelled(std::u16string& out, std::u16string_view label, std::u16string_vie
 void privacy_section(std::int16_t packet, FieldCursor& c, PacketFields& f, ChatState& st, std::int16_t port,
                      std::u16string& out) {
   if (!shown(packet, port)) return;
+  if (packet == id::kOpenChatReceived) {
+    // Only the system's lines can be shown, and most open chat is spoken by
+    // characters: the message is read only where the speaker is the system.
+    bool system = false;
+    std::u16string message;
+    walk_fields(packet, c,
+                FieldVisitor{[&](Field) {
+                               if (system) c.append_str(message);
+                             },
+                             [&](Field, std::int32_t speaker) { system = speaker == speaker_id::kSystem; }});
+    if (system && names_someone(message, kNamingSystemTexts)) labelled(out, u" r (オ-1) ", message);
+    return;
+  }
   f.read(packet, c);
   if (auto label = name_label(packet); !label.empty()) return labelled(out, label, f.text(Field::name));
   if (auto label = fields_label(packet); !label.empty()) {
@@ -101,13 +114,6 @@ void privacy_section(std::int16_t packet, FieldCursor& c, PacketFields& f, ChatS
         out += name;
       });
       out += kLineEnd;
-      return;
-    }
-    case id::kOpenChatReceived: {
-      const std::u16string& message = f.text(Field::message);
-      if (f.number(Field::speaker) == speaker_id::kSystem && names_someone(message, kNamingSystemTexts)) {
-        labelled(out, u" r (オ-1) ", message);
-      }
       return;
     }
     case id::kSignboard:
