@@ -12,6 +12,28 @@ void event_section(std::int16_t packet, FieldCursor& c, PacketFields& f, std::ve
       packet != id::kOpenChatReceived) {
     return;
   }
+  if (packet == id::kOpenChatReceived) {
+    // What characters and partners say is not shown here: the message is
+    // read only for the other speakers.
+    bool shown = false;
+    walk_fields(packet, c,
+                FieldVisitor{[&](Field) {
+                               if (!shown) return;
+                               c.append_str(out);
+                               out += kLineEnd;
+                             },
+                             [&](Field, std::int32_t speaker) {
+                               if (speaker == speaker_id::kSystem) out += u" r (オ-1) ";
+                               else if (speaker == speaker_id::kAnnounce) out += u" r (オ-0) ";
+                               else if (speaker_id::is_character(speaker) || speaker_id::is_partner(speaker)) return;
+                               else {
+                                 out += u" r (オ) ";
+                                 st.append_speaker_label(out, speaker);
+                               }
+                               shown = true;
+                             }});
+    return;
+  }
   f.read(packet, c);
   switch (packet) {
     case id::kEventDialogue:
@@ -47,19 +69,6 @@ void event_section(std::int16_t packet, FieldCursor& c, PacketFields& f, std::ve
       append_number_text(out, f.number(Field::choice) - 1);
       out += kLineEnd;
       return;
-    case id::kOpenChatReceived: {
-      const std::int32_t speaker = f.number(Field::speaker);
-      if (speaker == speaker_id::kSystem) out += u" r (オ-1) ";
-      else if (speaker == speaker_id::kAnnounce) out += u" r (オ-0) ";
-      else if (speaker_id::is_character(speaker) || speaker_id::is_partner(speaker)) return;
-      else {
-        out += u" r (オ) ";
-        st.append_speaker_label(out, speaker);
-      }
-      out += f.text(Field::message);
-      out += kLineEnd;
-      return;
-    }
     default:
       return;
   }
