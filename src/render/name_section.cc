@@ -9,6 +9,36 @@ namespace id = packet_id;
 
 void name_section(std::int16_t packet, FieldCursor& c, PacketFields& f, NameLines& lines) {
   if (packet != id::kEventDialogue && packet != id::kOpenChatReceived && packet != id::kSystemMessage03ED) return;
+  if (packet == id::kOpenChatReceived) {
+    // A character's own line is never shown here, whatever it holds: its
+    // message is not read.
+    std::int32_t speaker = 0;
+    bool wanted = false;
+    thread_local std::u16string message;  // its buffer serves line after line
+    message.clear();
+    walk_fields(packet, c,
+                FieldVisitor{[&](Field) {
+                               if (wanted) c.append_str(message);
+                             },
+                             [&](Field, std::int32_t v) {
+                               speaker = v;
+                               wanted = speaker == speaker_id::kSystem || speaker == speaker_id::kAnnounce ||
+                                        !speaker_id::is_character(speaker);
+                             }});
+    if (!wanted) return;
+    std::u16string* out = lines.candidate(message);
+    if (!out) return;
+    if (speaker == speaker_id::kSystem) *out += u" r (オ-1) ";
+    else if (speaker == speaker_id::kAnnounce) *out += u" r (オ-0) ";
+    else {
+      *out += u" r (オ) ";
+      lines.chat().append_speaker_label(*out, speaker);
+    }
+    *out += message;
+    *out += kLineEnd;
+    lines.done();
+    return;
+  }
   f.read(packet, c);
   switch (packet) {
     case id::kEventDialogue: {
@@ -25,26 +55,6 @@ void name_section(std::int16_t packet, FieldCursor& c, PacketFields& f, NameLine
         *out += kLineEnd;
         lines.done();
       });
-      return;
-    }
-    case id::kOpenChatReceived: {
-      const std::int32_t speaker = f.number(Field::speaker);
-      const std::u16string& message = f.text(Field::message);
-      // A character's own line is never shown here, whatever it holds.
-      if (speaker != speaker_id::kSystem && speaker != speaker_id::kAnnounce && speaker_id::is_character(speaker)) {
-        return;
-      }
-      std::u16string* out = lines.candidate(message);
-      if (!out) return;
-      if (speaker == speaker_id::kSystem) *out += u" r (オ-1) ";
-      else if (speaker == speaker_id::kAnnounce) *out += u" r (オ-0) ";
-      else {
-        *out += u" r (オ) ";
-        lines.chat().append_speaker_label(*out, speaker);
-      }
-      *out += message;
-      *out += kLineEnd;
-      lines.done();
       return;
     }
     case id::kSystemMessage03ED: {

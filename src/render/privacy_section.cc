@@ -74,7 +74,8 @@ void privacy_section(std::int16_t packet, FieldCursor& c, PacketFields& f, ChatS
     // Only the system's lines can be shown, and most open chat is spoken by
     // characters: the message is read only where the speaker is the system.
     bool system = false;
-    std::u16string message;
+    thread_local std::u16string message;  // its buffer serves line after line
+    message.clear();
     walk_fields(packet, c,
                 FieldVisitor{[&](Field) {
                                if (system) c.append_str(message);
