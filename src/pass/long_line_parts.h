@@ -13,13 +13,13 @@
 namespace torv {
 namespace stretch_detail {
 
-// A long line a reading thread left to the calling thread, in a pass that
-// writes no log: cut at packet starts here while its parts are read by the
-// pass's workers from the State last known, and taken here in order once
-// the whole line is cut; a part read from a State that turned out wrong is
-// read again here. Parts but the last go to accept() at once; the stretch
-// returned is the last part and what follows it to `stop`, with the counts
-// and problems of all. None where the line is not to be cut.
+// A long line a reading thread left to the calling thread: cut at packet
+// starts here while its parts are read by the pass's workers from the State
+// last known, and taken here in order once the whole line is cut; a part
+// read from a State that turned out wrong is read again here. Parts but the
+// last go to accept() at once; the stretch returned is the last part and
+// what follows it to `stop`, with the counts and problems of all. None where
+// the line is not to be cut.
 //
 // In a pass that writes a log, a part's log is its packets alone; the line's
 // prefix goes before the first part that wrote one and its line end behind
