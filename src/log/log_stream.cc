@@ -308,8 +308,7 @@ void LogReader::apply(const Line& line) {
   }
 }
 
-bool LogReader::input_ended() {
-  if (!s_.hex_empty()) return false;
+bool LogReader::no_more_input() {
   if (!has_pending_) has_pending_ = fetch(pending_);
   return !has_pending_;
 }
@@ -376,7 +375,7 @@ bool LogReader::next_packet(std::string& pa) {
   return cut;
 }
 
-bool LogReader::next_packet_view(std::string_view& pa) {
+bool LogReader::next_packet_view_slow(std::string_view& pa) {
   pa = {};
   if (s_.hex_empty() && !read_log_line()) return false;
   while (s_.hex.size() < 4) {

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "log/file.h"
+#include "log/hex.h"
 #include "log/id_set.h"
 #include "log/line_ends.h"
 #include "log/log_source.h"
@@ -121,13 +122,29 @@ class LogReader {
   void open_inside_line(const LogSource& source, std::uint64_t from, std::uint64_t left, std::size_t end_bytes,
                         std::uint64_t stop, LineEnds ends, std::int16_t port, bool port_problem);
   // True when the hex buffer is empty and no further line carries hex text.
-  bool input_ended();
+  bool input_ended() { return s_.hex_empty() && no_more_input(); }
   // The next packet text into pa. False when no packet could be cut (a
   // length with the top bit set); pa is then empty.
   bool next_packet(std::string& pa);
   // The same as a view into the reader's buffers, valid until the next read:
   // a packet the caller only looks at, or writes out unchanged, is not copied.
-  bool next_packet_view(std::string_view& pa);
+  bool next_packet_view(std::string_view& pa) {
+    // Inline the common case: a whole packet with a readable length left in
+    // the live text.
+    const std::string_view hex = s_.hex;
+    if (hex.size() >= 4) {
+      const int a = hex_digit(hex[0]), b = hex_digit(hex[1]), c = hex_digit(hex[2]), d = hex_digit(hex[3]);
+      if ((a | b | c | d) >= 0 && a < 8) {
+        const std::size_t need = 4 + 2 * static_cast<std::size_t>((a << 12) | (b << 8) | (c << 4) | d);
+        if (hex.size() >= need) {
+          pa = hex.substr(4, need - 4);
+          s_.hex.remove_prefix(need);
+          return true;
+        }
+      }
+    }
+    return next_packet_view_slow(pa);
+  }
   void close_input();
   // At a line end (the hex buffer empty): when the next line's hex text is
   // whole packets in the writer's form (upper-case length prefixes, bodies of
@@ -163,6 +180,8 @@ class LogReader {
   bool stopped_before_long_line() const { return handed_over_; }
 
  private:
+  bool no_more_input();
+  bool next_packet_view_slow(std::string_view& pa);
   using Ends = LineEnds;
   // Views into buf_, valid until the buffer is next filled.
   struct Line {
