@@ -6,6 +6,9 @@
 namespace torv {
 namespace {
 
+// Most lines are short: a small read finds the next start, larger reads go
+// on where it did not.
+constexpr std::size_t kFirstChunk = std::size_t{4} << 10;
 constexpr std::size_t kChunk = std::size_t{64} << 10;
 
 }  // namespace
@@ -22,7 +25,7 @@ std::optional<std::uint64_t> first_line_start(const LogSource& source, std::uint
   std::uint64_t at = from >= 2 && ends == LineEnds::cr ? from - 2 : from - 1;
   const char end = line_end_byte(ends);
   // A start must lie before `to`; one byte more tells CR LF from a lone CR.
-  std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, to + 1 - at)));
+  std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(kFirstChunk, to + 1 - at)));
   for (;;) {
     std::size_t n = 0;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), to + 1 - at));
@@ -37,6 +40,7 @@ std::optional<std::uint64_t> first_line_start(const LogSource& source, std::uint
     std::uint64_t next = at + n - (n > 1 && bytes.back() == end ? 1 : 0);
     if (next >= to) return std::nullopt;
     at = next;
+    if (buf.size() < kChunk) buf.resize(kChunk);
   }
 }
 

@@ -23,8 +23,10 @@ TEST(LineStartsTest, FirstLineStartInARange) {
       {"LF file", "a\nb\nc", LineEnds::lf, 1, 5, 2},
       {"the start must lie before `to`", "abcdef\r\ng", LineEnds::cr, 1, 8, none},
       {"no line end at all", "abcdef", LineEnds::cr, 1, 6, none},
-      {"CR LF split across the scan's chunks", std::string(65535, 'x') + "\r\nz", LineEnds::cr, 1, 65538, 65537},
-      {"a lone CR that ends a chunk", std::string(65535, 'x') + "\rz", LineEnds::cr, 1, 65537, 65536},
+      {"CR LF split across the scan's first chunks", std::string(4095, 'x') + "\r\nz", LineEnds::cr, 1, 4098, 4097},
+      {"a lone CR that ends the first chunk", std::string(4095, 'x') + "\rz", LineEnds::cr, 1, 4097, 4096},
+      {"CR LF split across larger chunks", std::string(69631, 'x') + "\r\nz", LineEnds::cr, 1, 69634, 69633},
+      {"a line end far in", std::string(65535, 'x') + "\r\nz", LineEnds::cr, 1, 65538, 65537},
       {"CR LF just before `from`, scanned from the CR", "ab\r\ncd\r\n", LineEnds::cr, 4, 5, 4},
       {"a lone CR two bytes before `from` is passed", "a\rbc\rd", LineEnds::cr, 3, 7, 5},
   };
