@@ -315,6 +315,10 @@ struct OutputFile {
   // About this many bytes are coming in pieces: an output in memory makes
   // room for them at once instead of growing piece by piece.
   virtual void expect(std::uint64_t) {}
+  // Bytes of a size worth not copying: an output in memory that holds
+  // nothing yet may take them whole, leaving `bytes` its own empty buffer;
+  // false where they are to be written.
+  virtual bool take(std::string& /*bytes*/) { return false; }
   // One whole line, prefix + body + CR LF, of a size worth not copying: an
   // output in memory may take body's bytes (leaving body empty).
   virtual bool write_line(std::string_view prefix, std::string& body) {
@@ -337,6 +341,12 @@ class StringOutputFile final : public OutputFile {
   }
   bool close() override { return true; }
   std::string error() const override { return {}; }
+  bool take(std::string& bytes) override {
+    if (!bytes_.empty()) return false;
+    bytes_.swap(bytes);
+    bytes.clear();
+    return true;
+  }
   void expect(std::uint64_t bytes) override {
     if (bytes_.capacity() - bytes_.size() < bytes) bytes_.reserve(bytes_.size() + static_cast<std::size_t>(bytes));
   }
@@ -386,6 +396,15 @@ class LogWriter {
   // Writes the line that LogReader::pass_line took, as it was read (with the
   // writer's CR LF), where no packet is pending.
   void copy_line();
+  // Lines gather in `buffer`'s room from now on, with room for `bytes`;
+  // `buffer` is left the block's own empty buffer. For an output in memory
+  // that takes the block whole at the end (OutputFile::take).
+  void gather_in(std::string& buffer, std::size_t bytes) {
+    block_.swap(buffer);
+    block_.clear();
+    buffer.clear();
+    if (block_.capacity() < bytes) block_.reserve(bytes);
+  }
   // Writes what is pending and closes; false when anything failed to write.
   bool close_output();
   std::string error() const;

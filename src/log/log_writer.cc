@@ -248,7 +248,7 @@ void LogWriter::copy_line() {
 
 void LogWriter::drain() {
   drained_ += block_.size();
-  if (!block_.empty() && out_ && !failed_) {
+  if (!block_.empty() && out_ && !failed_ && !out_->take(block_)) {
     if (!out_->write(block_.data(), block_.size())) failed_ = true;
   }
   block_.clear();

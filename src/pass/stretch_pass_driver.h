@@ -104,10 +104,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   LogWriter& writer = thread.writer;
   writer.inside_line = inside && Work::kWritesLog;
   reader.hand_over_long_lines = !direct;
-  if (stop != UINT64_MAX && stop > start) {
-    if (Work::kWritesLog && !direct) s.log.reserve(static_cast<std::size_t>(stop - start) * 5 / 4);
-    s.out.reserve(stop - start);
-  }
+  if (stop != UINT64_MAX && stop > start) s.out.reserve(stop - start);
   StringOutputFile memory(s.log);
   std::optional<ForwardingOutput> forward;
   const std::size_t block = writer.block_bytes;
@@ -118,7 +115,13 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
     writer.block_bytes = kDirectBlock;
     writer.open_output(&*forward);
   } else {
+    // The lines gather in the writer's block, in the room of the spare's
+    // log, and become the log at the end in place of a copy.
+    writer.block_bytes = SIZE_MAX;
     writer.open_output(&memory);
+    if constexpr (Work::kWritesLog) {
+      writer.gather_in(s.log, stop != UINT64_MAX && stop > start ? static_cast<std::size_t>(stop - start) * 5 / 4 : 0);
+    }
   }
   FieldCursor cursor;
   typename Work::Scratch work_scratch{};
