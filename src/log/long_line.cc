@@ -2,6 +2,7 @@
 // grown to hold them.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "log/hex.h"
@@ -59,11 +60,13 @@ std::size_t LogReader::grown_size() const {
 bool LogReader::hand_over_long_line() {
   if (!hand_over_long_lines || !s_.hex.empty() || s_.line_open || skip_ > 0) return false;
   const std::size_t held = end_ - beg_;
-  std::vector<char> chunk(held < kHandOverBytes ? std::min(kScanChunk, kHandOverBytes - held) : 0);
+  // Read over, not kept: no need to clear it first.
+  const std::size_t size = held < kHandOverBytes ? std::min(kScanChunk, kHandOverBytes - held) : 0;
+  const auto chunk = std::make_unique_for_overwrite<char[]>(size);
   for (std::uint64_t at = read_at_; at - read_at_ + held < kHandOverBytes;) {
     std::size_t n = 0;
-    if (!src_->read_at(at, chunk.data(), chunk.size(), n, nullptr) || n == 0) return false;
-    if (std::memchr(chunk.data(), line_end_byte(ends_), n)) return false;
+    if (!src_->read_at(at, chunk.get(), size, n, nullptr) || n == 0) return false;
+    if (std::memchr(chunk.get(), line_end_byte(ends_), n)) return false;
     at += n;
   }
   stop_ = position();
