@@ -74,9 +74,27 @@ const std::string& own_name_utf8(const std::u16string& myname) {
 
 }  // namespace
 
+std::size_t find_bytes(std::string_view text, std::string_view needle) {
+  const std::size_t n = needle.size();
+  if (n == 0) return 0;
+  const char last = needle[n - 1];
+  for (std::size_t i = n - 1; i < text.size(); ++i) {
+    const void* hit = std::memchr(text.data() + i, last, text.size() - i);
+    if (!hit) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (std::memcmp(text.data() + i - (n - 1), needle.data(), n - 1) == 0) return i - (n - 1);
+  }
+  return std::string_view::npos;
+}
+
 NameInBytes find_own_name(std::string_view bytes, const std::u16string& myname, std::size_t& at) {
   if (myname.empty() || !utf8_reads_back(bytes)) return NameInBytes::unknown;
-  at = bytes.find(own_name_utf8(myname));
+  return find_own_name_in_clean(bytes, myname, at);
+}
+
+NameInBytes find_own_name_in_clean(std::string_view bytes, const std::u16string& myname, std::size_t& at) {
+  if (myname.empty()) return NameInBytes::unknown;
+  at = find_bytes(bytes, own_name_utf8(myname));
   return at == std::string_view::npos ? NameInBytes::absent : NameInBytes::found;
 }
 

@@ -98,6 +98,11 @@ inline ChatLayout chat_layout(std::int16_t packet) {
   }
 }
 
+// std::string_view::find, looking for the needle's last byte: in Japanese
+// UTF-8 nearly every character begins with the same byte, which makes the
+// first a poor one to look for.
+std::size_t find_bytes(std::string_view text, std::string_view needle);
+
 // What the bytes of a message (up to its first zero byte) tell of the own
 // name in it, where they are clean UTF-8: found (at `at`) or absent. In clean
 // UTF-8 a match of the name's bytes begins and ends where characters do, so
@@ -105,6 +110,8 @@ inline ChatLayout chat_layout(std::int16_t packet) {
 // every text that is not empty, is left to the decoded text.
 enum class NameInBytes { absent, found, unknown };
 NameInBytes find_own_name(std::string_view bytes, const std::u16string& myname, std::size_t& at);
+// The same for bytes known to be clean.
+NameInBytes find_own_name_in_clean(std::string_view bytes, const std::u16string& myname, std::size_t& at);
 // Those bytes with the own name found at `at` masked, into out; returns
 // their size.
 constexpr std::size_t kMaskedRoom = 255 + 3 * kOwnName.size();

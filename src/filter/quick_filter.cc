@@ -1,14 +1,19 @@
 #include "filter/quick_filter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "filter/filter_rules.h"
 #include "log/field_cursor.h"
 #include "log/field_rewrite.h"
 #include "log/hex.h"
+#include "log/codec.h"
 #include "log/packet_ids.h"
 #include "log/packet_layout.h"
+#include "log/text_search.h"
 
 namespace torv {
 namespace {
@@ -56,25 +61,60 @@ QuickFilter every_field(std::string_view pa, std::int16_t packet, QuickChanges& 
   return fits ? QuickFilter::rewritten : QuickFilter::none;
 }
 
-// A message in which the own name alone may be masked, told from its bytes.
-QuickFilter own_name_only(std::string_view pa, std::size_t at, const OwnCharacter& own, QuickChanges& changes) {
+// The UTF-8 of the phrases looked for, made once for every thread.
+struct Utf8Phrase {
+  std::string after_name, also;
+};
+using Utf8Phrases = std::vector<Utf8Phrase>;
+Utf8Phrases utf8_of(std::span<const NamingPhrase> phrases) {
+  Utf8Phrases out;
+  for (const NamingPhrase& p : phrases) out.push_back({utf8_encode(p.after_name), utf8_encode(p.also)});
+  return out;
+}
+
+// A text field at `at` in which the filter masks the name in front of one of
+// the phrases (the last that matches decides) or else, with myname, the own
+// name: told from its bytes where they are clean UTF-8, in which matches of
+// these texts begin and end where characters do, as in the decoded text.
+QuickFilter names_in_text(std::string_view pa, std::size_t at, const std::u16string* myname,
+                          const Utf8Phrases& phrases, QuickChanges& changes) {
   if (pa.size() < at + 2) return QuickFilter::none;
   thread_local FieldCursor c;
-  c.pa.clear();
+  c.pa.clear();  // and append: assign also looks for overlap
   c.pa.append(pa);
   c.po = static_cast<std::int32_t>(at + 1);
   char bytes[255];
   const std::string_view text(bytes, c.peek_str_bytes(bytes));
-  std::size_t name_at = 0;
-  switch (find_own_name(text, own.myname, name_at)) {
-    case NameInBytes::unknown: return QuickFilter::none;
-    case NameInBytes::absent: return QuickFilter::unchanged;
-    case NameInBytes::found: break;
+  if (!utf8_reads_back(text)) return QuickFilter::none;
+  std::size_t from = std::string_view::npos;
+  for (const Utf8Phrase& phrase : phrases) {
+    const std::size_t k = find_bytes(text, phrase.after_name);
+    if (k == std::string_view::npos) continue;
+    if (!phrase.also.empty() && find_bytes(text, phrase.also) == std::string_view::npos) continue;
+    from = k;
   }
-  char masked[kMaskedRoom];
-  const std::size_t size = mask_own_name(text, name_at, own.myname, masked);
-  const FieldSplice splice = splice_string_field_utf8(pa, at, std::string_view(masked, size), changes.built);
-  changes.changes[0] = {at, splice.rest, splice.field.data(), splice.field.size(), std::nullopt};
+  char value[kMaskedRoom];
+  std::size_t size = 0;
+  std::optional<Replacement> kind;
+  if (from != std::string_view::npos) {
+    static const std::string placeholder = utf8_encode(kCharName);
+    std::memcpy(value, placeholder.data(), placeholder.size());
+    std::memcpy(value + placeholder.size(), text.data() + from, text.size() - from);
+    size = placeholder.size() + text.size() - from;
+    kind = Replacement::char_name;
+  } else if (myname) {
+    std::size_t name_at = 0;
+    switch (find_own_name_in_clean(text, *myname, name_at)) {
+      case NameInBytes::unknown: return QuickFilter::none;
+      case NameInBytes::absent: return QuickFilter::unchanged;
+      case NameInBytes::found: break;
+    }
+    size = mask_own_name(text, name_at, *myname, value);
+  } else {
+    return QuickFilter::unchanged;
+  }
+  const FieldSplice splice = splice_string_field_utf8(pa, at, std::string_view(value, size), changes.built);
+  changes.changes[0] = {at, splice.rest, splice.field.data(), splice.field.size(), kind};
   changes.count = 1;
   return QuickFilter::rewritten;
 }
@@ -114,20 +154,30 @@ QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterS
       return QuickFilter::rewritten;
     }
     case id::kOpenChatReceived: {
-      if (!own || !settings.off(box::kOwnName) || pa.size() < 14) return QuickFilter::none;
+      // Counting the own name left needs the texts decoded.
+      if (!own || pa.size() < 14) return QuickFilter::none;
+      const std::u16string* myname = settings.off(box::kOwnName) ? &own->myname : nullptr;
       const std::int32_t speaker = hex_to_long(pa.substr(4, 8));
-      if (speaker == speaker_id::kSystem) return QuickFilter::none;  // names in front of the system's phrases
+      static const Utf8Phrases system_texts = utf8_of(kNamingSystemTexts);
+      if (speaker == speaker_id::kSystem) return names_in_text(pa, 12, myname, system_texts, changes);
       if (speaker != speaker_id::kAnnounce) {
         int b = box::kPlaced;
         if (speaker_id::is_character(speaker)) b = box::kOpen;
         else if (speaker_id::is_partner(speaker)) b = box::kPartner;
         if (settings.off(b)) return QuickFilter::none;
       }
-      return own_name_only(pa, 12, *own, changes);
+      if (!myname) return QuickFilter::unchanged;
+      static const Utf8Phrases none;
+      return names_in_text(pa, 12, myname, none, changes);
     }
     case id::kSystemMessage03ED:
       if (!own || !settings.off(box::kOwnName)) return QuickFilter::none;
-      return own_name_only(pa, 4, *own, changes);
+      static const Utf8Phrases none;
+      return names_in_text(pa, 4, &own->myname, none, changes);
+    case id::kChoiceOffered: {
+      static const Utf8Phrases questions = utf8_of(kNamingQuestions);
+      return names_in_text(pa, 4, nullptr, questions, changes);
+    }
     case id::kAccountLoginBranch:
     case id::kAccountLoginMain: {
       const bool login = packet == id::kAccountLoginBranch ? id::is_branch_login_port(server_port)

@@ -43,7 +43,9 @@ std::string masked_decoded(const std::string& pa, std::int32_t p, std::u16string
 // some not clean UTF-8.
 std::vector<std::string> messages(const std::string& name) {
   std::mt19937 rng(3);
-  const std::string pieces[] = {"a", "Z", "\xC3\xA9", "\xE3\x83\x9F", name, name, "\xED\xA0\x80"};
+  const std::string pieces[] = {"a", "Z", "\xC3\xA9", "\xE3\x83\x9F", name, name, "\xED\xA0\x80",
+                                utf8_encode(u"さんに"), utf8_encode(u"を使用しました"), utf8_encode(u"さんの飛空庭"),
+                                utf8_encode(u"さんがあいさつをしています")};
   std::vector<std::string> out{"", name, name + name};
   for (int k = 0; k < 300; ++k) {
     std::string m;
@@ -73,7 +75,9 @@ TEST(OwnNameBytesTest, MasksAsTheDecodedTextDoes) {
   s.value[box::kOwnName] = 0;
   FilterSettings masked_privacy = s;
   masked_privacy.value[box::kPrivacy] = 0;
-  int masked = 0, quick = 0;
+  FilterSettings privacy_only;
+  privacy_only.value[box::kPrivacy] = 0;
+  int masked = 0, quick = 0, names = 0;
   const std::u16string lone_surrogate(1, char16_t{0xD800});
   for (const std::u16string& myname : {std::u16string(u"ミナト"), std::u16string(u"Rin"), std::u16string(u"é\u30DF"),
                                        lone_surrogate}) {
@@ -82,7 +86,33 @@ TEST(OwnNameBytesTest, MasksAsTheDecodedTextDoes) {
       const std::string system = PacketBuilder(id::kSystemMessage03ED).str(m).body();
       const std::string dialogue =
           PacketBuilder(id::kEventDialogue).dword(1).word(2).byte(2).str(m).str("x").word(3).str(m).body();
-      const std::pair<const std::string*, std::int32_t> cases[] = {{&open, 13}, {&system, 5}, {&dialogue, 19}};
+      const std::string announce = PacketBuilder(id::kOpenChatReceived).dword(0).str(m).body();
+      const std::string system_speaker = PacketBuilder(id::kOpenChatReceived).dword(-1).str(m).body();
+      const std::string question = PacketBuilder(id::kChoiceOffered).str(m).byte(1).byte(7).byte(1).str("y").body();
+      const std::pair<const std::string*, std::int32_t> cases[] = {
+          {&open, 13}, {&system, 5}, {&dialogue, 19}, {&announce, 13}};
+      // Names in front of the system's phrases and the questions' (privacy off): the short way
+      // against the filter.
+      for (const std::string* pa : {&system_speaker, &question}) {
+        for (const FilterSettings& settings : {masked_privacy, privacy_only}) {
+          FieldCursor c;
+          c.pa = *pa;
+          OwnCharacter own{7, myname};
+          filter(c, settings, 13000, own);
+          QuickChanges changes;
+          const std::string_view packet(*pa);
+          const QuickFilter quick = quick_filter(packet, hex_to_integer(packet), settings, 13000, &own, changes);
+          if (quick == QuickFilter::none) continue;
+          std::string text(packet);
+          if (quick == QuickFilter::rewritten) {
+            std::string_view pieces[2 * QuickChanges::kMax + 1];
+            text.clear();
+            for (std::size_t i = 0, n = changes.pieces(packet, pieces); i < n; ++i) text += pieces[i];
+            names += changes.changes[0].kind.has_value();
+          }
+          ASSERT_EQ(text, c.pa) << "message of " << m.size() << " bytes";
+        }
+      }
       for (const auto& [pa, p] : cases) {
         FieldCursor c;
         c.pa = *pa;
@@ -109,6 +139,7 @@ TEST(OwnNameBytesTest, MasksAsTheDecodedTextDoes) {
     }
   }
   EXPECT_GT(masked, 500);
+  EXPECT_GT(names, 100);
   EXPECT_GT(quick, 200);
 }
 
