@@ -12,20 +12,13 @@ void name_section(std::int16_t packet, FieldCursor& c, PacketFields& f, NameLine
   if (packet == id::kOpenChatReceived) {
     // A character's own line is never shown here, whatever it holds: its
     // message is not read.
-    std::int32_t speaker = 0;
-    bool wanted = false;
+    auto wanted = [](std::int32_t speaker) {
+      return speaker == speaker_id::kSystem || speaker == speaker_id::kAnnounce || !speaker_id::is_character(speaker);
+    };
     thread_local std::u16string message;  // its buffer serves line after line
-    message.clear();
-    walk_fields(packet, c,
-                FieldVisitor{[&](Field) {
-                               if (wanted) c.append_str(message);
-                             },
-                             [&](Field, std::int32_t v) {
-                               speaker = v;
-                               wanted = speaker == speaker_id::kSystem || speaker == speaker_id::kAnnounce ||
-                                        !speaker_id::is_character(speaker);
-                             }});
-    if (!wanted) return;
+    const std::optional<std::int32_t> read = read_open_chat(packet, c, message, wanted);
+    if (!read || !wanted(*read)) return;
+    const std::int32_t speaker = *read;
     std::u16string* out = lines.candidate(message);
     if (!out) return;
     if (speaker == speaker_id::kSystem) *out += u" r (オ-1) ";

@@ -73,14 +73,10 @@ void privacy_section(std::int16_t packet, FieldCursor& c, PacketFields& f, ChatS
   if (packet == id::kOpenChatReceived) {
     // Only the system's lines can be shown, and most open chat is spoken by
     // characters: the message is read only where the speaker is the system.
-    bool system = false;
     thread_local std::u16string message;  // its buffer serves line after line
-    message.clear();
-    walk_fields(packet, c,
-                FieldVisitor{[&](Field) {
-                               if (system) c.append_str(message);
-                             },
-                             [&](Field, std::int32_t speaker) { system = speaker == speaker_id::kSystem; }});
+    auto is_system = [](std::int32_t speaker) { return speaker == speaker_id::kSystem; };
+    const std::optional<std::int32_t> speaker = read_open_chat(packet, c, message, is_system);
+    const bool system = speaker && is_system(*speaker);
     if (system && names_someone(message, kNamingSystemTexts)) labelled(out, u" r (オ-1) ", message);
     return;
   }

@@ -4,14 +4,36 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "log/packet_layout.h"
 #include "render/render_state.h"
 
 namespace torv {
+
+// An open-chat packet's speaker (none where the packet ends before it), with
+// its message in `message` only where `wanted(speaker)`: a view that leaves
+// most speakers out reads no text for them.
+template <class Wanted>
+std::optional<std::int32_t> read_open_chat(std::int16_t packet, FieldCursor& c, std::u16string& message,
+                                           Wanted wanted) {
+  std::optional<std::int32_t> speaker;
+  bool read = false;
+  message.clear();
+  walk_fields(packet, c,
+              FieldVisitor{[&](Field) {
+                             if (read) c.append_str(message);
+                           },
+                           [&](Field, std::int32_t v) {
+                             speaker = v;
+                             read = wanted(v);
+                           }});
+  return speaker;
+}
 
 // Learns ids and names from 511, 525, 7151 and 7171 whatever the view, and
 // writes the privacy lines of 511 and 525 when that view is selected.
