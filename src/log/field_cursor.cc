@@ -26,21 +26,9 @@ std::string_view field_at(const std::string& pa, std::int32_t po, std::size_t wi
 std::size_t text_bytes(const char* hex, std::size_t want, char* bytes) {
   std::size_t count = 0;
 #if defined(__SSE2__)
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
   for (; count + 8 <= want; count += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex + 2 * count));
-    // Unsigned "below" by flipping the sign bit, as SSE2 compares signed.
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    const __m128i l = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i is_d = _mm_cmplt_epi8(_mm_xor_si128(d, flip), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-    const __m128i is_l = _mm_cmplt_epi8(_mm_xor_si128(l, flip), _mm_set1_epi8(static_cast<char>(0x80 + 6)));
-    const unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_d, is_l))) & 0xFFFFu;
-    const __m128i value =
-        _mm_or_si128(_mm_and_si128(is_d, d), _mm_and_si128(is_l, _mm_add_epi8(l, _mm_set1_epi8(10))));
-    // Each 16-bit lane holds the high digit in its low byte.
-    const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4),
-                                       _mm_srli_epi16(value, 8));
-    const __m128i eight = _mm_packus_epi16(pairs, pairs);
+    unsigned bad;
+    const __m128i eight = hex_detail::pairs8(hex + 2 * count, bad);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + count), eight);
     const unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(eight, _mm_setzero_si128()))) & 0xFFu;
     if ((bad | zero) == 0) continue;

@@ -32,22 +32,11 @@ std::int32_t hex_to_long_by_pairs(std::string_view text) {
 std::size_t hex_pairs_to_bytes(const char* hex, std::size_t pairs, char* out) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
   for (; i + 8 <= pairs; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex + 2 * i));
-    // Unsigned "below" by flipping the sign bit, as SSE2 compares signed.
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    const __m128i l = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i is_d = _mm_cmplt_epi8(_mm_xor_si128(d, flip), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-    const __m128i is_l = _mm_cmplt_epi8(_mm_xor_si128(l, flip), _mm_set1_epi8(static_cast<char>(0x80 + 6)));
-    if (_mm_movemask_epi8(_mm_or_si128(is_d, is_l)) != 0xFFFF) break;
-    const __m128i value =
-        _mm_or_si128(_mm_and_si128(is_d, d), _mm_and_si128(is_l, _mm_add_epi8(l, _mm_set1_epi8(10))));
-    // Each 16-bit lane holds the high digit in its low byte.
-    const __m128i high = _mm_and_si128(value, _mm_set1_epi16(0x00FF));
-    const __m128i low = _mm_srli_epi16(value, 8);
-    const __m128i bytes = _mm_or_si128(_mm_slli_epi16(high, 4), low);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(bytes, bytes));
+    unsigned bad;
+    const __m128i eight = hex_detail::pairs8(hex + 2 * i, bad);
+    if (bad != 0) break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), eight);
   }
 #endif
   for (; i < pairs; ++i) {

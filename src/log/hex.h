@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace torv {
 namespace hex_detail {
 
@@ -43,6 +47,29 @@ inline int digit(char c) { return kDigit[static_cast<unsigned char>(c)]; }
 std::uint32_t leading_value(std::string_view text, std::size_t max_digits);
 
 }  // namespace hex_detail
+
+#if defined(__SSE2__)
+namespace hex_detail {
+// Eight pairs of hex digits of either case at once: their bytes in the low
+// half of the result, and in `bad` two bits for each pair that is not two
+// digits (its byte is then meaningless).
+inline __m128i pairs8(const char* hex, unsigned& bad) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex));
+  // Unsigned "below" by flipping the sign bit, as SSE2 compares signed.
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i l = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i is_d = _mm_cmplt_epi8(_mm_xor_si128(d, flip), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+  const __m128i is_l = _mm_cmplt_epi8(_mm_xor_si128(l, flip), _mm_set1_epi8(static_cast<char>(0x80 + 6)));
+  bad = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_d, is_l))) & 0xFFFFu;
+  const __m128i value = _mm_or_si128(_mm_and_si128(is_d, d), _mm_and_si128(is_l, _mm_add_epi8(l, _mm_set1_epi8(10))));
+  // Each 16-bit lane holds the high digit in its low byte.
+  const __m128i pairs =
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(value, 8));
+  return _mm_packus_epi16(pairs, pairs);
+}
+}  // namespace hex_detail
+#endif
 
 // Value of a hex digit of either case, or -1 for any other byte.
 inline int hex_digit(char c) { return hex_detail::digit(c); }
