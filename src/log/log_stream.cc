@@ -1,6 +1,7 @@
 #include "log/log_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -22,7 +23,88 @@ Problem line_too_long(std::size_t limit) {
                       limit);
 }
 
+// The first three spaces of a line, false where it has fewer.
+bool three_spaces(std::string_view line, std::size_t (&space)[3]) {
+  std::size_t found = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // The three fields are short: their spaces nearly always lie in the first
+  // 32 bytes, taken in two loads.
+  const __m128i blank = _mm_set1_epi8(' ');
+  if (line.size() >= 32) {
+    const auto* p = reinterpret_cast<const __m128i*>(line.data());
+    std::uint32_t m = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), blank))) |
+                      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), blank)))
+                          << 16;
+    for (; m != 0 && found < 3; m &= m - 1) space[found++] = static_cast<std::size_t>(std::countr_zero(m));
+    if (found == 3) return true;
+    i = 32;
+  }
+  for (; i + 16 <= line.size() && found < 3; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    for (; m != 0 && found < 3; m &= m - 1) space[found++] = i + static_cast<std::size_t>(std::countr_zero(m));
+  }
+#endif
+  for (; i < line.size() && found < 3; ++i) {
+    if (line[i] == ' ') space[found++] = i;
+  }
+  return found == 3;
+}
+
+template <class T>
+T load(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// n bytes at a and b, n at most 32, compared in overlapping words: field 2
+// is compared on every line, and a call to memcmp costs more than it.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) {
+      if (load<std::uint64_t>(a + k) != load<std::uint64_t>(b + k)) return false;
+    }
+    return load<std::uint64_t>(a + n - 8) == load<std::uint64_t>(b + n - 8);
+  }
+  if (n >= 4) {
+    return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
+           load<std::uint32_t>(a + n - 4) == load<std::uint32_t>(b + n - 4);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::int16_t LogReader::port_of(std::string_view field2, bool& out_of_range) {
+  constexpr std::size_t n = PortMemo::kEntries;
+  if (field2.size() <= PortMemo::kBytes) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t at = (ports_.last + k) % n;
+      const PortMemo::Entry& e = ports_.entries[at];
+      if (e.size == field2.size() && same_bytes(e.text, field2.data(), field2.size())) {
+        ports_.last = at;
+        out_of_range = e.out_of_range;
+        return e.port;
+      }
+    }
+  }
+  const std::int16_t port = parse_server_port(field2, out_of_range);
+  if (field2.size() <= PortMemo::kBytes) {
+    PortMemo::Entry& e = ports_.entries[ports_.next];
+    std::memcpy(e.text, field2.data(), field2.size());
+    e.size = field2.size();
+    e.port = port;
+    e.out_of_range = out_of_range;
+    ports_.last = ports_.next;
+    ports_.next = (ports_.next + 1) % n;
+  }
+  return port;
+}
 
 LogReader::~LogReader() { close_input(); }
 
@@ -230,23 +312,8 @@ bool LogReader::fetch(Line& out) {
   if (line_left_ > 0) return next_piece(out);
   std::string_view line;
   while (raw_line(line)) {
-    // The three fields are short: sixteen bytes at a time where the
-    // processor can, then a plain loop, beat three calls to memchr.
     std::size_t space[3];
-    std::size_t found = 0;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i blank = _mm_set1_epi8(' ');
-    for (; i + 16 <= line.size() && found < 3; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-      auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
-      for (; m != 0 && found < 3; m &= m - 1) space[found++] = i + static_cast<std::size_t>(__builtin_ctz(m));
-    }
-#endif
-    for (; i < line.size() && found < 3; ++i) {
-      if (line[i] == ' ') space[found++] = i;
-    }
-    if (found < 3) {
+    if (!three_spaces(line, space)) {
       s_.pass_over(raw_number_, make_problem(ProblemKind::fewer_than_three_spaces,
                                           "fewer than three spaces; line passed over"));
       continue;
@@ -257,21 +324,7 @@ bool LogReader::fetch(Line& out) {
       continue;
     }
     bool out_of_range = false;
-    // Field 2 is mostly the same on line after line: read it once.
-    const std::string_view field2 = line.substr(p1 + 1, p2 - p1 - 1);
-    if (field2.size() <= sizeof last_field2_ && field2.size() == last_field2_size_ &&
-        std::memcmp(field2.data(), last_field2_, field2.size()) == 0) {
-      out.port = last_port_;
-      out_of_range = last_out_of_range_;
-    } else {
-      out.port = parse_server_port(field2, out_of_range);
-      if (field2.size() <= sizeof last_field2_) {
-        std::memcpy(last_field2_, field2.data(), field2.size());
-        last_field2_size_ = field2.size();
-        last_port_ = out.port;
-        last_out_of_range_ = out_of_range;
-      }
-    }
+    out.port = port_of(line.substr(p1 + 1, p2 - p1 - 1), out_of_range);
     if (out_of_range) {
       s_.record(raw_number_,
                 make_problem(ProblemKind::port_out_of_range, "server port outside -32768..32767; read as 0"));
@@ -377,7 +430,10 @@ bool LogReader::next_packet(std::string& pa) {
 
 bool LogReader::next_packet_view_slow(std::string_view& pa) {
   pa = {};
-  if (s_.hex_empty() && !read_log_line()) return false;
+  if (s_.hex_empty()) {
+    if (!read_log_line()) return false;
+    if (take_whole_packet(pa)) return true;  // a line's first packet, mostly
+  }
   while (s_.hex.size() < 4) {
     if (!read_log_line()) break;
   }

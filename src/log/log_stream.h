@@ -128,23 +128,7 @@ class LogReader {
   bool next_packet(std::string& pa);
   // The same as a view into the reader's buffers, valid until the next read:
   // a packet the caller only looks at, or writes out unchanged, is not copied.
-  bool next_packet_view(std::string_view& pa) {
-    // Inline the common case: a whole packet with a readable length left in
-    // the live text.
-    const std::string_view hex = s_.hex;
-    if (hex.size() >= 4) {
-      const int a = hex_digit(hex[0]), b = hex_digit(hex[1]), c = hex_digit(hex[2]), d = hex_digit(hex[3]);
-      if ((a | b | c | d) >= 0 && a < 8) {
-        const std::size_t need = 4 + 2 * static_cast<std::size_t>((a << 12) | (b << 8) | (c << 4) | d);
-        if (hex.size() >= need) {
-          pa = hex.substr(4, need - 4);
-          s_.hex.remove_prefix(need);
-          return true;
-        }
-      }
-    }
-    return next_packet_view_slow(pa);
-  }
+  bool next_packet_view(std::string_view& pa) { return take_whole_packet(pa) || next_packet_view_slow(pa); }
   void close_input();
   // At a line end (the hex buffer empty): when the next line's hex text is
   // whole packets in the writer's form (upper-case length prefixes, bodies of
@@ -181,6 +165,19 @@ class LogReader {
 
  private:
   bool no_more_input();
+  // Inline, the common case: a whole packet with a readable length left in
+  // the live text.
+  bool take_whole_packet(std::string_view& pa) {
+    const std::string_view hex = s_.hex;
+    if (hex.size() < 4) return false;
+    const int a = hex_digit(hex[0]), b = hex_digit(hex[1]), c = hex_digit(hex[2]), d = hex_digit(hex[3]);
+    if ((a | b | c | d) < 0 || a >= 8) return false;
+    const std::size_t need = 4 + 2 * static_cast<std::size_t>((a << 12) | (b << 8) | (c << 4) | d);
+    if (hex.size() < need) return false;
+    pa = hex.substr(4, need - 4);
+    s_.hex.remove_prefix(need);
+    return true;
+  }
   bool next_packet_view_slow(std::string_view& pa);
   using Ends = LineEnds;
   // Views into buf_, valid until the buffer is next filled.
@@ -261,10 +258,23 @@ class LogReader {
   bool handed_over_ = false;
   // Bytes from buf_[beg_] on, counted as consumed already, to pass over.
   std::uint64_t skip_ = 0;
-  char last_field2_[32];
-  std::size_t last_field2_size_ = SIZE_MAX;
-  std::int16_t last_port_ = 0;
-  bool last_out_of_range_ = false;
+  // Field 2 names a few ports line after line: those last read are kept
+  // with the port they read as.
+  struct PortMemo {
+    static constexpr std::size_t kEntries = 4;
+    static constexpr std::size_t kBytes = 32;
+    struct Entry {
+      char text[kBytes];
+      std::size_t size = SIZE_MAX;
+      std::int16_t port = 0;
+      bool out_of_range = false;
+    };
+    Entry entries[kEntries];
+    std::size_t last = 0;  // the entry that matched last: tried first
+    std::size_t next = 0;  // the entry a new one replaces
+  };
+  std::int16_t port_of(std::string_view field2, bool& out_of_range);
+  PortMemo ports_;
 };
 
 // A long line cut at packet starts, read after read, so that its parts can

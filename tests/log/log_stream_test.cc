@@ -116,6 +116,48 @@ TEST(ServerPortTest, Rules) {
   }
 }
 
+// The reader keeps the last ports it read by field 2's bytes: lines that
+// take turns among more fields than it keeps, fields alike but for one byte
+// at its start, middle or end, of every length around the word sizes, and
+// spaces before, across and after the first 32 bytes of a line.
+TEST(LogReaderTest, EachLineReadsThePortOfItsOwnField2) {
+  // Fields that differ in a byte differ in their port: "x…x:9NN", and the
+  // same with ":3" at its start, ":7" in its middle or its last digit one up.
+  std::vector<std::vector<std::string>> groups = {{"a:1", "a:2", "::1", ":12"}, {"a:12", "a:13", "ab:5", "ab:6"}, {"a:12", "a:1", "a:123", "a:1"}};
+  for (std::size_t n : {6, 7, 8, 9, 15, 16, 17, 24, 25, 31, 32, 33, 40}) {
+    const std::string digits = "9" + std::to_string(n + 10);
+    const std::string base = std::string(n - 4, 'x') + ":" + digits;
+    std::string start = base, middle = base, end = base;
+    start.replace(0, 2, ":3");
+    middle.replace(n / 2 - 1, 2, ":7");
+    end.back() = static_cast<char>(end.back() + 1);
+    groups.push_back({base, start, middle, end});
+  }
+  groups.push_back({"s:-99999", "s:-99998", "s:1", "s:2"});  // out of range, and in
+  std::string log;
+  std::vector<std::string> used;
+  for (const std::string& f1 : {std::string("t"), std::string(12, 't'), std::string(27, 't'), std::string(40, 't')}) {
+    // Each field soon after those alike, then after others that took their
+    // places in the reader's memory.
+    for (const auto& g : groups) {
+      for (int i : {0, 1, 0, 2, 3, 0, 3, 1}) {
+        log += f1 + " " + g[i] + " R 0002ABCD\r\n";
+        used.push_back(g[i]);
+      }
+    }
+  }
+  const Read read = read_all(log);
+  ASSERT_EQ(read.packets.size(), used.size());
+  std::vector<std::uint64_t> out_of_range;
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    bool out = false;
+    EXPECT_EQ(read.packets[i].port, parse_server_port(used[i], out)) << "line " << i + 1 << ": " << used[i];
+    if (out) out_of_range.push_back(i + 1);
+  }
+  EXPECT_EQ(read.problem_lines, out_of_range);
+  EXPECT_FALSE(out_of_range.empty());
+}
+
 // Saving with no packet changed: the writer's own rules are the only difference.
 std::string round_trip(const std::string& log) {
   const MemorySource source(log);
