@@ -93,7 +93,8 @@ struct SaveWork {
         bool out = false;
         if (changes.count == 1) {
           const QuickChanges::Change& c = changes.changes[0];
-          out = r.writer.write_packet(text.substr(0, c.at), std::string_view(c.field, c.field_size), text.substr(c.rest));
+          out = r.writer.write_packet(std::string_view(text.data(), c.at), std::string_view(c.field, c.field_size),
+                                     std::string_view(text.data() + c.rest, text.size() - c.rest));
         } else {
           std::string_view pieces[2 * QuickChanges::kMax + 1];
           out = r.writer.write_packet(std::span(pieces, changes.pieces(text, pieces)));

@@ -124,11 +124,12 @@ QuickFilter names_in_text(std::string_view pa, std::size_t at, const std::u16str
 std::size_t QuickChanges::pieces(std::string_view pa, std::string_view* out) const {
   std::size_t n = 0, done = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    out[n++] = pa.substr(done, changes[i].at - done);
+    // Each change lies behind the one before and inside pa.
+    out[n++] = std::string_view(pa.data() + done, changes[i].at - done);
     out[n++] = std::string_view(changes[i].field, changes[i].field_size);
     done = changes[i].rest;
   }
-  out[n++] = pa.substr(done);
+  out[n++] = std::string_view(pa.data() + done, pa.size() - done);
   return n;
 }
 

@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -412,6 +413,7 @@ class LogWriter {
   void gather_in(std::string& buffer, std::size_t bytes) {
     block_.swap(buffer);
     block_.clear();
+    used_ = 0;
     buffer.clear();
     if (block_.capacity() < bytes) block_.reserve(bytes);
   }
@@ -425,10 +427,29 @@ class LogWriter {
   // those around the parts).
   bool inside_line = false;
   // Bytes written so far: of whole lines where no packet is pending.
-  std::uint64_t bytes_out() const { return drained_ + block_.size(); }
+  std::uint64_t bytes_out() const { return drained_ + used_; }
 
  private:
   void drain();
+  // The packet the pieces make, `size` bytes in all (see write_packet).
+  bool put_packet(const std::string_view* pieces, std::size_t count, std::size_t size);
+  // Room for n more bytes at the block's end; they count once put() or
+  // used_ says so.
+  char* room(std::size_t n) {
+    if (block_.size() - used_ < n) make_room(n);
+    return block_.data() + used_;
+  }
+  void make_room(std::size_t n);
+  void put(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  // The block cut to the bytes written, for what reads or hands it on whole.
+  std::string& written_block() {
+    block_.resize(used_);
+    return block_;
+  }
 
   LogStreamState& s_;
   OutputFile* out_ = nullptr;
@@ -443,7 +464,11 @@ class LogWriter {
   // The current line's prefix is out already and line_ goes out in pieces:
   // a huge line is not held whole.
   bool streaming_ = false;
-  std::string block_;  // whole lines waiting to go to the file
+  // Whole lines waiting to go to the file: its first used_ bytes. The rest is
+  // room made ahead, so that a packet is copied in without a call that
+  // checks and grows the string for each of its pieces.
+  std::string block_;
+  std::size_t used_ = 0;
   // Where the current line starts in block_ when it is written there, and
   // the size of the prefix it was given.
   std::size_t line_at_ = kNoLine;

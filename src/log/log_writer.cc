@@ -1,6 +1,7 @@
 #include "log/log_stream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +15,12 @@ constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 // Pieces of a streamed line: below kWriteChunk, so that an output in memory
 // grows by doubling rather than by each piece.
 constexpr std::size_t kStreamPiece = std::size_t{512} << 10;
+
+// Copies bytes to p (an empty view may have no data to copy from).
+inline char* copy_to(char* p, std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  return p + bytes.size();
+}
 
 std::string id_text(std::string_view packet) {
   return std::to_string(hex_to_integer(packet.substr(0, 4)));
@@ -68,6 +75,7 @@ void LogWriter::open_output(OutputFile* file) {
   streaming_ = false;
   line_at_ = kNoLine;
   block_.clear();
+  used_ = 0;
   drained_ = 0;
   failed_ = false;
 }
@@ -87,43 +95,42 @@ Problem LogWriter::too_long_problem(std::string_view text) {
                       bytes, id);
 }
 
-inline std::string& LogWriter::open_packet(std::size_t half) {
+bool LogWriter::put_packet(const std::string_view* pieces, std::size_t count, std::size_t size) {
+  const std::size_t half = framed_bytes(size);
+  if (half > kMaxPacketBytes) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text.append(pieces[i]);
+    s_.record(s_.line_number, too_long_problem(text));
+    return false;
+  }
   if (line_at_ == kNoLine && line_.empty() && !streaming_ && !inside_line) begin_line();
-  std::string& body = line_at_ != kNoLine || inside_line ? block_ : line_;
-  append_integer_hex(body, static_cast<std::int16_t>(half));
-  return body;
+  const std::size_t u = static_cast<std::uint16_t>(static_cast<std::int16_t>(half));
+  if (line_at_ != kNoLine || inside_line) {
+    // Into the block: the prefix and the pieces copied into room made once.
+    char* p = room(4 + size);
+    std::memcpy(p, &hex_detail::kPairs[2 * (u >> 8)], 2);
+    std::memcpy(p + 2, &hex_detail::kPairs[2 * (u & 0xFF)], 2);
+    p += 4;
+    for (std::size_t i = 0; i < count; ++i) p = copy_to(p, pieces[i]);
+    used_ += 4 + size;
+    return true;
+  }
+  append_integer_hex(line_, static_cast<std::int16_t>(half));
+  for (std::size_t i = 0; i < count; ++i) line_.append(pieces[i]);
+  if (streaming_ && line_.size() >= kStreamPiece) put_piece();
+  return true;
 }
 
 bool LogWriter::write_packet(std::string_view text) {
-  bool written = false;
-  if (!text.empty()) {
-    const std::size_t half = framed_bytes(text);
-    if (half > kMaxPacketBytes) {
-      s_.record(s_.line_number, too_long_problem(text));
-    } else {
-      open_packet(half).append(text);
-      if (streaming_ && line_.size() >= kStreamPiece) put_piece();
-      written = true;
-    }
-  }
+  const bool written = !text.empty() && put_packet(&text, 1, text.size());
   if (s_.hex_empty()) flush_line();
   return written;
 }
 
 bool LogWriter::write_packet(std::string_view head, std::string_view field, std::string_view tail) {
-  bool written = false;
-  if (const std::size_t size = head.size() + field.size() + tail.size()) {
-    const std::size_t half = framed_bytes(size);
-    if (half > kMaxPacketBytes) {
-      std::string text;
-      text.append(head).append(field).append(tail);
-      s_.record(s_.line_number, too_long_problem(text));
-    } else {
-      open_packet(half).append(head).append(field).append(tail);
-      if (streaming_ && line_.size() >= kStreamPiece) put_piece();
-      written = true;
-    }
-  }
+  const std::string_view pieces[3] = {head, field, tail};
+  const std::size_t size = head.size() + field.size() + tail.size();
+  const bool written = size && put_packet(pieces, 3, size);
   if (s_.hex_empty()) flush_line();
   return written;
 }
@@ -131,30 +138,25 @@ bool LogWriter::write_packet(std::string_view head, std::string_view field, std:
 bool LogWriter::write_packet(std::span<const std::string_view> pieces) {
   std::size_t size = 0;
   for (std::string_view piece : pieces) size += piece.size();
-  bool written = false;
-  if (size) {
-    const std::size_t half = framed_bytes(size);
-    if (half > kMaxPacketBytes) {
-      std::string text;
-      for (std::string_view piece : pieces) text.append(piece);
-      s_.record(s_.line_number, too_long_problem(text));
-    } else {
-      std::string& body = open_packet(half);
-      for (std::string_view piece : pieces) body.append(piece);
-      if (streaming_ && line_.size() >= kStreamPiece) put_piece();
-      written = true;
-    }
-  }
+  const bool written = size && put_packet(pieces.data(), pieces.size(), size);
   if (s_.hex_empty()) flush_line();
   return written;
+}
+
+void LogWriter::make_room(std::size_t n) {
+  // Grown from the bytes written only, so that room made ahead is not
+  // copied; made in small steps, so that it is filled while it is in the cache.
+  constexpr std::size_t kRoomStep = std::size_t{1} << 10;
+  block_.resize(used_);
+  block_.resize(used_ + std::max(n, kRoomStep));
 }
 
 void LogWriter::begin_line() {
   if (!s_.line_open && s_.hex.size() < kWriteChunk) {
     // An ordinary line is written straight into the block, under the prefix
     // known now; flush_line puts the right one in if a later line completed it.
-    line_at_ = block_.size();
-    block_.append(s_.line_prefix);
+    line_at_ = used_;
+    put(s_.line_prefix);
     line_prefix_bytes_ = s_.line_prefix.size();
     line_number_ = s_.line_number;
     return;
@@ -192,18 +194,26 @@ void LogWriter::put_piece() {
 
 void LogWriter::flush_line() {
   if (inside_line) {
-    if (block_.size() >= block_bytes) drain();
+    if (used_ >= block_bytes) drain();
     return;
   }
   if (line_at_ != kNoLine) {
     // Ended on the line it began on (the common case), it has its prefix.
     if (s_.line_number != line_number_) {
       const std::string_view written(block_.data() + line_at_, line_prefix_bytes_);
-      if (written != s_.line_prefix) block_.replace(line_at_, line_prefix_bytes_, s_.line_prefix);
+      if (written != s_.line_prefix) {
+        // In place, keeping the room ahead.
+        const std::size_t was = line_prefix_bytes_, now = s_.line_prefix.size();
+        if (now > was) room(now - was);
+        char* line = block_.data() + line_at_;
+        std::memmove(line + now, line + was, used_ - line_at_ - was);
+        std::memcpy(line, s_.line_prefix.data(), now);
+        used_ = used_ - was + now;
+      }
     }
-    block_.append("\r\n");
+    put("\r\n");
     line_at_ = kNoLine;
-    if (block_.size() >= block_bytes) drain();
+    if (used_ >= block_bytes) drain();
     return;
   }
   if (streaming_) {
@@ -221,11 +231,11 @@ void LogWriter::flush_line() {
     line_.shrink_to_fit();
     return;
   }
-  block_.append(s_.line_prefix);
-  block_.append(line_);
-  block_.append("\r\n");
+  put(s_.line_prefix);
+  put(line_);
+  put("\r\n");
   line_.clear();
-  if (block_.size() >= block_bytes) drain();
+  if (used_ >= block_bytes) drain();
 }
 
 void LogWriter::copy_line() {
@@ -240,18 +250,25 @@ void LogWriter::copy_line() {
     drained_ += size;
     return;
   }
-  block_.append(s_.line_prefix);
-  block_.append(hex);
-  block_.append("\r\n");
-  if (block_.size() >= block_bytes) drain();
+  if (block_.size() - used_ >= size) {
+    copy_to(copy_to(copy_to(block_.data() + used_, s_.line_prefix), hex), "\r\n");
+    used_ += size;
+  } else {
+    // Appended rather than given room: room made is filled with zeros first,
+    // which for a whole line costs as much as the copy.
+    written_block().append(s_.line_prefix).append(hex).append("\r\n");
+    used_ = block_.size();
+  }
+  if (used_ >= block_bytes) drain();
 }
 
 void LogWriter::drain() {
-  drained_ += block_.size();
-  if (!block_.empty() && out_ && !failed_ && !out_->take(block_)) {
-    if (!out_->write(block_.data(), block_.size())) failed_ = true;
+  drained_ += used_;
+  if (used_ && out_ && !failed_ && !out_->take(written_block())) {
+    if (!out_->write(block_.data(), used_)) failed_ = true;
   }
   block_.clear();
+  used_ = 0;
 }
 
 bool LogWriter::close_output() {
