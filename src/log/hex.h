@@ -98,6 +98,21 @@ inline std::int16_t hex_to_integer(std::string_view text) {
 // packet's length and id, read for every packet of a line copied whole).
 // False, with nothing read, where any byte is not 0-9 or A-F.
 inline bool upper_hex_8(const char* p, std::uint16_t& first, std::uint16_t& second) {
+#if defined(__SSE2__)
+  // Signed compares: bytes of 0x80 and more are below every digit.
+  const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('F' + 1)));
+  if ((_mm_movemask_epi8(_mm_or_si128(digit, upper)) & 0xFF) != 0xFF) return false;
+  // A digit's value is its low four bits, plus 9 for A-F.
+  const __m128i v = _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x0F)), _mm_and_si128(upper, _mm_set1_epi8(9)));
+  // Each pair of digits (a 16-bit lane, the first digit low) to its byte.
+  const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(v, 8));
+  const auto b = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pairs, pairs)));
+  first = static_cast<std::uint16_t>(((b & 0xFF) << 8) | ((b >> 8) & 0xFF));
+  second = static_cast<std::uint16_t>((((b >> 16) & 0xFF) << 8) | (b >> 24));
+  return true;
+#else
   std::uint64_t x;
   std::memcpy(&x, p, 8);
   if constexpr (std::endian::native != std::endian::little) {
@@ -118,6 +133,7 @@ inline bool upper_hex_8(const char* p, std::uint16_t& first, std::uint16_t& seco
   first = static_cast<std::uint16_t>(((b & 0xFF) << 8) | ((b >> 16) & 0xFF));
   second = static_cast<std::uint16_t>((((b >> 32) & 0xFF) << 8) | ((b >> 48) & 0xFF));
   return true;
+#endif
 }
 
 // Built from the four 2-digit pieces; a missing piece reads as 0, so a
