@@ -83,7 +83,7 @@ bool same_bytes(const char* a, const char* b, std::size_t n) {
 std::int16_t LogReader::port_of(std::string_view field2, bool& out_of_range) {
   constexpr std::size_t n = PortMemo::kEntries;
   if (field2.size() <= PortMemo::kBytes) {
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = 1; k < n; ++k) {  // the last one matched was tried first
       const std::size_t at = (ports_.last + k) % n;
       const PortMemo::Entry& e = ports_.entries[at];
       if (e.size == field2.size() && same_bytes(e.text, field2.data(), field2.size())) {
@@ -324,7 +324,14 @@ bool LogReader::fetch(Line& out) {
       continue;
     }
     bool out_of_range = false;
-    out.port = port_of(line.substr(p1 + 1, p2 - p1 - 1), out_of_range);
+    const std::string_view field2 = line.substr(p1 + 1, p2 - p1 - 1);
+    const PortMemo::Entry& last = ports_.entries[ports_.last];
+    if (last.size == field2.size() && same_bytes(last.text, field2.data(), field2.size())) {
+      out.port = last.port;
+      out_of_range = last.out_of_range;
+    } else {
+      out.port = port_of(field2, out_of_range);
+    }
     if (out_of_range) {
       s_.record(raw_number_,
                 make_problem(ProblemKind::port_out_of_range, "server port outside -32768..32767; read as 0"));

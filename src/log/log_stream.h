@@ -274,6 +274,7 @@ class LogReader {
     std::size_t last = 0;  // the entry that matched last: tried first
     std::size_t next = 0;  // the entry a new one replaces
   };
+  // Where field 2 is not the one that matched last.
   std::int16_t port_of(std::string_view field2, bool& out_of_range);
   PortMemo ports_;
 };
