@@ -2,11 +2,10 @@
 
 #include <optional>
 
+#include "filter/own_character_probe.h"
 #include "filter/quick_filter.h"
 #include "filter/target_file.h"
 #include "filter/untouched_ids.h"
-#include "log/line_ends.h"
-#include "log/line_starts.h"
 
 namespace torv {
 namespace {
@@ -254,43 +253,6 @@ SaveResult save(const LogSource& log, const std::string& target, const FilterSet
   result.report = pass.counters;
   result.report.lines_passed_over = pass.lines_passed_over;
   return result;
-}
-
-// A guess at the own character from the log's end: stretches from the end
-// back, each read from its first line start as if no packet were open there,
-// until one holds a packet 511. Usually the last few hundred KB are enough.
-OwnCharacter own_character_near_end(const LogSource& log, const StretchOptions& stretches,
-                                    std::size_t max_line_bytes) {
-  constexpr std::uint64_t kProbe = std::uint64_t{512} << 10;
-  const LineEnds ends = line_ends_of(log);
-  if (ends == LineEnds::unknown) return {};
-  static const FilterSettings start_values;
-  LogStreamState state;
-  LogReader reader(state);
-  reader.max_line_bytes = max_line_bytes;
-  reader.read_chunk_bytes = std::size_t{64} << 10;
-  FieldCursor cursor;
-  std::uint64_t stop = UINT64_MAX;
-  for (std::uint64_t to = log.size(); to > 0 && !stretches.stopped();) {
-    const std::uint64_t from = to > kProbe ? to - kProbe : 0;
-    if (const auto start = first_line_start(log, from, to, ends)) {
-      reader.open_range(log, *start, stop, ends);
-      OwnCharacter own;
-      bool found = false;
-      while (!reader.input_ended()) {
-        std::string_view text;
-        reader.next_packet_view(text);
-        if (!is_own_character_packet(text)) continue;
-        cursor.pa.assign(text);
-        filter(cursor, start_values, reader.server_port(), own);
-        found = true;
-      }
-      if (found) return own;
-      stop = *start;
-    }
-    to = from;
-  }
-  return {};
 }
 
 }  // namespace

@@ -1,16 +1,12 @@
 #include "log/log_stream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "log/hex.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "log/line_fields.h"
 
 namespace torv {
 namespace {
@@ -23,35 +19,6 @@ Problem line_too_long(std::size_t limit) {
                       limit);
 }
 
-// The first three spaces of a line, false where it has fewer.
-bool three_spaces(std::string_view line, std::size_t (&space)[3]) {
-  std::size_t found = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // The three fields are short: their spaces nearly always lie in the first
-  // 32 bytes, taken in two loads.
-  const __m128i blank = _mm_set1_epi8(' ');
-  if (line.size() >= 32) {
-    const auto* p = reinterpret_cast<const __m128i*>(line.data());
-    std::uint32_t m = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), blank))) |
-                      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), blank)))
-                          << 16;
-    for (; m != 0 && found < 3; m &= m - 1) space[found++] = static_cast<std::size_t>(std::countr_zero(m));
-    if (found == 3) return true;
-    i = 32;
-  }
-  for (; i + 16 <= line.size() && found < 3; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-    auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
-    for (; m != 0 && found < 3; m &= m - 1) space[found++] = i + static_cast<std::size_t>(std::countr_zero(m));
-  }
-#endif
-  for (; i < line.size() && found < 3; ++i) {
-    if (line[i] == ' ') space[found++] = i;
-  }
-  return found == 3;
-}
-
 template <class T>
 T load(const char* p) {
   T v;
@@ -61,7 +28,7 @@ T load(const char* p) {
 
 // n bytes at a and b, n at most 32, compared in overlapping words: field 2
 // is compared on every line, and a call to memcmp costs more than it.
-bool same_bytes(const char* a, const char* b, std::size_t n) {
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
   if (n >= 8) {
     for (std::size_t k = 0; k + 8 < n; k += 8) {
       if (load<std::uint64_t>(a + k) != load<std::uint64_t>(b + k)) return false;

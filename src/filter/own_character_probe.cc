@@ -1,0 +1,158 @@
+#include "filter/own_character_probe.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "log/hex.h"
+#include "log/line_ends.h"
+#include "log/line_fields.h"
+#include "log/line_starts.h"
+#include "log/log_stream.h"
+
+namespace torv {
+namespace {
+
+constexpr std::uint64_t kProbe = std::uint64_t{512} << 10;
+// The lines of a stretch are framed in a window of the log this large; a
+// stretch with a longer line is left to the log reader.
+constexpr std::size_t kWindow = std::size_t{256} << 10;
+
+// A packet 511 found, with the port of the line it ends on.
+struct Found {
+  std::string text;
+  std::int16_t port = 0;
+};
+
+// Frames packets line after line as the log reader does with well-formed
+// text: lengths of four digits, packets that run on over line ends. Where the
+// reader would mend damaged text instead, the rest of the line is left; a
+// guess that comes out wrong there is caught by the save.
+class Framer {
+ public:
+  explicit Framer(std::vector<Found>& found) : found_(found) {}
+
+  void line(std::string_view hex, std::string_view field2) {
+    std::string_view t = hex;
+    if (!carry_.empty()) {
+      carry_.append(hex);
+      t = carry_;
+    }
+    std::size_t i = 0;
+    while (t.size() - i >= 4) {
+      const int a = hex_digit(t[i]), b = hex_digit(t[i + 1]), c = hex_digit(t[i + 2]), d = hex_digit(t[i + 3]);
+      if ((a | b | c | d) < 0 || a >= 8) {
+        i = t.size();
+        break;
+      }
+      const std::size_t need = 4 + 2 * static_cast<std::size_t>((a << 12) | (b << 8) | (c << 4) | d);
+      if (t.size() - i < need) break;  // it runs on into the next line
+      const std::string_view body(t.data() + i + 4, need - 4);
+      if (is_own_character_packet(body)) {
+        bool out_of_range = false;
+        found_.push_back({std::string(body), parse_server_port(field2, out_of_range)});
+      }
+      i += need;
+    }
+    if (!carry_.empty()) carry_.erase(0, i);
+    else if (i < t.size()) carry_.assign(t.data() + i, t.size() - i);
+  }
+
+ private:
+  std::vector<Found>& found_;
+  std::string carry_;
+};
+
+// Frames the lines of [begin, end), end a line start or the log's end; false
+// where a line does not fit the window.
+bool frame_lines(const LogSource& log, std::uint64_t begin, std::uint64_t end, LineEnds ends,
+                 std::size_t max_line_bytes, std::vector<char>& window, Framer& framer) {
+  const char end_byte = line_end_byte(ends);
+  std::uint64_t pos = begin;   // offset of window[0]
+  std::size_t have = 0, at = 0;  // bytes in the window; where the next line begins
+  for (;;) {
+    char* base = window.data();
+    const char* hit = at < have ? static_cast<const char*>(std::memchr(base + at, end_byte, have - at)) : nullptr;
+    const bool more = pos + have < end;
+    // A CR last in the window may have its LF behind it.
+    if (more && (!hit || (ends == LineEnds::cr && hit + 1 == base + have))) {
+      if (at == 0 && have == window.size()) return false;
+      std::memmove(base, base + at, have - at);
+      pos += at;
+      have -= at;
+      at = 0;
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(window.size() - have, end - pos - have));
+      std::size_t got = 0;
+      if (!log.read_at(pos + have, base + have, want, got, nullptr) || got == 0) return true;
+      have += got;
+      continue;
+    }
+    if (at == have) return true;
+    std::size_t line_end = have, next = have;  // the last line may lack its end
+    if (hit) {
+      line_end = static_cast<std::size_t>(hit - base);
+      next = line_end + line_end_size(std::string_view(base, have), line_end);
+    }
+    const std::string_view line(base + at, line_end - at);
+    at = next;
+    std::size_t space[3];
+    if (line.size() > max_line_bytes || !three_spaces(line, space) || space[2] + 1 == line.size()) continue;
+    const char* p = line.data();
+    framer.line(std::string_view(p + space[2] + 1, line.size() - space[2] - 1),
+                std::string_view(p + space[0] + 1, space[1] - space[0] - 1));
+  }
+}
+
+// The same with the log reader, for a stretch with long lines.
+void read_lines(const LogSource& log, std::uint64_t begin, std::uint64_t stop, LineEnds ends,
+                std::size_t max_line_bytes, std::vector<Found>& found) {
+  LogStreamState state;
+  LogReader reader(state);
+  reader.max_line_bytes = max_line_bytes;
+  reader.read_chunk_bytes = std::size_t{64} << 10;
+  reader.open_range(log, begin, stop, ends);
+  while (!reader.input_ended()) {
+    std::string_view text;
+    reader.next_packet_view(text);
+    if (!is_own_character_packet(text)) continue;
+    found.push_back({std::string(text), reader.server_port()});
+  }
+}
+
+}  // namespace
+
+OwnCharacter own_character_near_end(const LogSource& log, const StretchOptions& stretches,
+                                    std::size_t max_line_bytes) {
+  const LineEnds ends = line_ends_of(log);
+  if (ends == LineEnds::unknown) return {};
+  std::vector<char> window(kWindow);
+  std::vector<Found> found;
+  std::uint64_t stop = log.size();
+  for (std::uint64_t to = log.size(); to > 0 && !stretches.stopped();) {
+    const std::uint64_t from = to > kProbe ? to - kProbe : 0;
+    if (const auto start = first_line_start(log, from, to, ends)) {
+      found.clear();
+      Framer framer(found);
+      if (!frame_lines(log, *start, stop, ends, max_line_bytes, window, framer)) {
+        found.clear();
+        read_lines(log, *start, stop, ends, max_line_bytes, found);
+      }
+      if (!found.empty()) {
+        static const FilterSettings start_values;
+        OwnCharacter own;
+        FieldCursor cursor;
+        for (const Found& f : found) {
+          cursor.pa = f.text;
+          filter(cursor, start_values, f.port, own);
+        }
+        return own;
+      }
+      stop = *start;
+    }
+    to = from;
+  }
+  return {};
+}
+
+}  // namespace torv

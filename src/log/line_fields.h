@@ -1,0 +1,44 @@
+// The fields in front of a line's hex text, for every reader of lines.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace torv {
+
+// The first three spaces of a line, false where it has fewer.
+inline bool three_spaces(std::string_view line, std::size_t (&space)[3]) {
+  std::size_t found = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // The three fields are short: their spaces nearly always lie in the first
+  // 32 bytes, taken in two loads.
+  const __m128i blank = _mm_set1_epi8(' ');
+  if (line.size() >= 32) {
+    const auto* p = reinterpret_cast<const __m128i*>(line.data());
+    std::uint32_t m = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), blank))) |
+                      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), blank)))
+                          << 16;
+    for (; m != 0 && found < 3; m &= m - 1) space[found++] = static_cast<std::size_t>(std::countr_zero(m));
+    if (found == 3) return true;
+    i = 32;
+  }
+  for (; i + 16 <= line.size() && found < 3; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    for (; m != 0 && found < 3; m &= m - 1) space[found++] = i + static_cast<std::size_t>(std::countr_zero(m));
+  }
+#endif
+  for (; i < line.size() && found < 3; ++i) {
+    if (line[i] == ' ') space[found++] = i;
+  }
+  return found == 3;
+}
+
+}  // namespace torv

@@ -1,0 +1,78 @@
+#include "filter/own_character_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "filter/filtered_save.h"
+#include "log/packet_ids.h"
+#include "log_generator.h"
+
+namespace torv {
+namespace {
+
+using gen::PacketBuilder;
+
+std::string own_packet(const char* name, std::uint32_t id) {
+  return gen::frame(PacketBuilder(packet_id::kOwnCharacter).dword(id).dword(2).dword(3).byte(4).str(name).body());
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// Where the log is well formed, the guess from its end is the own character
+// the whole pass ends with: however lines end, with a packet 511 run on over
+// lines, on a last line with no line end, behind lines the reader passes
+// over, stretches back from the end, and in or behind lines too long for
+// the quick framing.
+TEST(OwnCharacterProbeTest, GuessesTheOwnCharacterThePassEndsWith) {
+  const std::string f = gen::frame(PacketBuilder(0x1234).dword(7).str("あいうえお").body());
+  const std::string sora = own_packet("ソラ", 9), minato = own_packet("ミナト", 8);
+  std::string many;  // about 1.4 MB: the stretches at the end hold none
+  for (int i = 0; i < 12000; ++i) many += "a s:1 c " + f + f + "\r\n";
+  std::string wide = "a s:1 c ";  // a line of 300 KB
+  while (wide.size() < (300u << 10)) wide += f;
+  auto with_ends = [&](const char* end) {
+    return std::string("a s:1 c ") + minato + end + "a s:2 c " + f + sora + end + "a s:1 c " + f + end;
+  };
+  const struct {
+    const char* name;
+    std::string log;
+    std::size_t max_line = LogReader::kDefaultMaxLineBytes;
+  } rows[] = {
+      {"CR LF", with_ends("\r\n")},
+      {"lone CR", with_ends("\r")},
+      {"LF", with_ends("\n")},
+      {"last line without its end", "a s:1 c " + f + "\r\na s:3 c " + sora},
+      {"two in the last stretch: the later", "a s:1 c " + sora + f + "\r\na s:2 c " + f + minato + "\r\n"},
+      {"run on over three lines",
+       "a s:1 c " + f + sora.substr(0, 3) + "\r\na s:3 c " + sora.substr(3, 12) + "\r\na s:4 c " + sora.substr(15) + f +
+           "\r\n"},
+      {"length cut by a line end", "a s:1 c " + f + sora.substr(0, 2) + "\r\na s:1 c " + sora.substr(2) + "\r\n"},
+      {"behind lines passed over", "a s:1 c " + sora + "\r\nno-spaces\r\na s:1 c \r\n" + "a s:1 c " + f + "\r\n"},
+      {"lower-case digits", "a s:1 c " + minato + "\r\na s:1 c " + lower(sora) + "\r\n"},
+      {"stretches back", "a s:1 c " + minato + f + sora + "\r\n" + many},
+      {"behind a long line", "a s:1 c " + sora + "\r\n" + wide + "\r\n" + many},
+      {"in a long line", "a s:1 c " + minato + "\r\n" + wide + sora + f + "\r\n" + "a s:1 c " + f + "\r\n"},
+      {"in a line over the limit", "a s:1 c " + minato + "\r\n" + "a s:1 c " + f + f + f + sora + "\r\n",
+       std::size_t{200}},
+      {"none", "a s:1 c " + f + "\r\n" + many},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const MemorySource source(r.log);
+    std::string error;
+    const OwnCharacter truth = own_character_after_pass(source, &error, {}, r.max_line);
+    ASSERT_TRUE(error.empty()) << error;
+    if (std::string(r.name) != "none") {
+      EXPECT_FALSE(truth == OwnCharacter{});
+    }
+    EXPECT_EQ(own_character_near_end(source, {}, r.max_line), truth);
+  }
+}
+
+}  // namespace
+}  // namespace torv
