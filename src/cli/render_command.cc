@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "cli/cli_io.h"
@@ -22,7 +24,7 @@ namespace {
 
 // Writes the pages first..last as the pager shows them; false when a write failed.
 bool write_pages(const RenderState& st, std::int32_t first, std::int32_t last,
-                 const std::function<bool(const std::string&)>& write) {
+                 const std::function<bool(std::string_view)>& write) {
   // Pages are encoded in batches on several threads and written in order.
   auto encode = [&st](std::int32_t from, std::int32_t to) {
     std::string bytes;
@@ -60,23 +62,43 @@ bool write_pages(const RenderState& st, std::int32_t first, std::int32_t last,
 }
 
 // Writes every page, encoded while the render ran; false when a write failed
-// or a page could not be read back.
+// or a page could not be read back. The pages' bytes go straight from where
+// they are into one buffer that is filled and written again and again.
 bool write_encoded_pages(const Pages& pages, const EncodedPages& encoded,
-                         const std::function<bool(const std::string&)>& write) {
+                         const std::function<bool(std::string_view)>& write) {
   constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
-  std::string bytes;
+  std::string buffer(kWriteBytes, '\0');
+  std::size_t used = 0;
+  auto flush = [&] {
+    const bool ok = used == 0 || write(std::string_view(buffer.data(), used));
+    used = 0;
+    return ok;
+  };
   std::u16string heading;
+  std::string heading_bytes;
   for (std::int32_t p = 1; p <= pages.count; ++p) {
     heading.clear();
     append_page_heading(heading, pages, p);
-    utf8_encode_append(heading, bytes);
-    if (!encoded.append_to(bytes, static_cast<std::size_t>(p - 1))) return false;
-    if (bytes.size() >= kWriteBytes) {
-      if (!write(bytes)) return false;
-      bytes.clear();
+    heading_bytes.clear();
+    utf8_encode_append(heading, heading_bytes);
+    for (std::size_t done = 0; done < heading_bytes.size();) {
+      if (used == kWriteBytes && !flush()) return false;
+      const std::size_t n = std::min(heading_bytes.size() - done, kWriteBytes - used);
+      std::memcpy(buffer.data() + used, heading_bytes.data() + done, n);
+      used += n;
+      done += n;
+    }
+    const auto page = static_cast<std::size_t>(p - 1);
+    const std::uint64_t size = encoded.page_bytes(page);
+    for (std::uint64_t done = 0; done < size;) {
+      if (used == kWriteBytes && !flush()) return false;
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kWriteBytes - used));
+      if (!encoded.copy_page(page, done, buffer.data() + used, n)) return false;
+      used += n;
+      done += n;
     }
   }
-  return bytes.empty() || write(bytes);
+  return flush();
 }
 
 }  // namespace
@@ -133,12 +155,12 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   }
   std::int32_t first = page ? static_cast<std::int32_t>(page) : 1;
   std::int32_t last = page ? static_cast<std::int32_t>(page) : st.pages.count;
-  auto write_all = [&](const std::function<bool(const std::string&)>& write) {
+  auto write_all = [&](const std::function<bool(std::string_view)>& write) {
     return encoded ? write_encoded_pages(st.pages, *encoded, write) : write_pages(st, first, last, write);
   };
   if (!out) {
     int write_errno = 0;
-    const bool written = write_all([&](const std::string& bytes) {
+    const bool written = write_all([&](std::string_view bytes) {
       if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
       write_errno = errno;
       return false;
@@ -157,7 +179,7 @@ int run_render(const std::string& log, View view, const FilterSettings& settings
   auto target = TargetFile::create(*out, create_output_file, reason, have ? from.mode : 0600u);
   bool ok = target != nullptr;
   if (ok) {
-    ok = write_all([&](const std::string& bytes) {
+    ok = write_all([&](std::string_view bytes) {
       return target->out().write(bytes.data(), bytes.size());
     });
     if (!ok) reason = target->out().error().empty() ? "write failed" : target->out().error();

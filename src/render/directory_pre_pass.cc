@@ -8,11 +8,6 @@
 namespace torv {
 namespace id = packet_id;
 
-bool directory_pre_pass_learns(std::int16_t packet) {
-  return packet == id::kOwnCharacter || packet == id::kOtherCharacter || packet == id::kMemberList ||
-         packet == id::kCharacterRecord;
-}
-
 void directory_lesson(std::int16_t packet, const PacketFields& f, DirectoryLesson& lesson) {
   lesson.ids.clear();
   std::size_t names = 0;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,25 +37,37 @@ class EncodedPages final : public PageSink {
   std::size_t size() const { return page_ends_.size(); }
   // Appends page i + 1's bytes; false when they could not be read back.
   bool append_to(std::string& out, std::size_t i) const;
+  std::uint64_t page_bytes(std::size_t i) const;
+  // n bytes of page i + 1 from byte `from` on, to `to`: straight from where
+  // they are, with no buffer between; false when they could not be read back.
+  bool copy_page(std::size_t i, std::uint64_t from, char* to, std::size_t n) const;
 
  private:
+  // Memory that is never cleared first: every byte is encoded into it
+  // before it is read.
+  struct Free {
+    void operator()(char* p) const;
+  };
+  using Bytes = std::unique_ptr<char, Free>;
   struct Chunk {
     std::uint64_t start = 0;  // in the stream of all pages' bytes
     std::uint64_t bytes = 0;
-    std::string held;          // when in memory
+    Bytes held;                // when in memory
     std::uint64_t offset = 0;  // in file_, when not
     bool in_file = false;
   };
   void encode(std::u16string& page);
+  void grow_block(std::size_t room);
   void store_block();
   void run();
-  bool read(std::uint64_t from, std::uint64_t to, std::string& out) const;
+  bool read(std::uint64_t from, std::uint64_t to, char* out) const;
 
   std::size_t memory_bytes_;
   std::size_t held_bytes_ = 0;
   std::vector<std::uint64_t> page_ends_;
   std::vector<Chunk> chunks_;
-  std::string block_;  // its first block_used_ bytes are not yet in a chunk
+  Bytes block_;  // block_room_ bytes; the first block_used_ are not yet in a chunk
+  std::size_t block_room_ = 0;
   std::size_t block_used_ = 0;
   std::uint64_t stored_ = 0;  // bytes in chunks
   File file_;

@@ -103,9 +103,7 @@ class Renderer {
   // True when it began a page.
   bool page_check() {
     if (st_.pages.page.back().size() * 2 < kPageLimitBytes) return false;
-    st_.pages.page.push_back(head_);
-    st_.pages.page.back().reserve(kPageLimitBytes / 2 + kPageSlack);
-    ++st_.pages.count;
+    begin_page();
     return true;
   }
 
@@ -172,7 +170,7 @@ class Renderer {
     ++kept_;
     std::int16_t id = st_.cursor.begin();
     std::u16string& out = st_.pages.page.back();
-    directory_pre_pass(id, st_, view_, out);
+    if (directory_pre_pass_learns(id)) directory_pre_pass(id, st_, view_, out);
     switch (view_) {
       case View::chat: chat_section(id, st_.cursor, chat_, out); break;
       case View::event: event_section(id, st_.cursor, st_.fields, st_.choice_numbers, chat_, out); break;
@@ -210,6 +208,13 @@ class Renderer {
       chat_.append_speaker_label(out, h.speaker);
     }
     copy_to(text.size());
+  }
+
+  // Out of line: page_check runs for every packet, and seldom begins one.
+  [[gnu::noinline]] void begin_page() {
+    st_.pages.page.push_back(head_);
+    st_.pages.page.back().reserve(kPageLimitBytes / 2 + kPageSlack);
+    ++st_.pages.count;
   }
 
   // A page may run past the limit by the text of one packet.

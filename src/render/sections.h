@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/packet_ids.h"
 #include "log/packet_layout.h"
 #include "render/render_state.h"
 
@@ -39,7 +40,11 @@ std::optional<std::int32_t> read_open_chat(std::int16_t packet, FieldCursor& c, 
 // writes the privacy lines of 511 and 525 when that view is selected.
 void directory_pre_pass(std::int16_t id, RenderState& st, View view, std::u16string& out);
 // The ids directory_pre_pass learns from; it leaves every other packet alone.
-bool directory_pre_pass_learns(std::int16_t id);
+// Inline: asked for every packet shown, and nearly always false.
+inline bool directory_pre_pass_learns(std::int16_t id) {
+  return id == packet_id::kOwnCharacter || id == packet_id::kOtherCharacter || id == packet_id::kMemberList ||
+         id == packet_id::kCharacterRecord;
+}
 // directory_pre_pass in two halves, so that the packet can be read away from
 // the pass's state: what one of those packets teaches (f read from it)...
 struct DirectoryLesson {
