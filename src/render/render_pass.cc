@@ -36,7 +36,11 @@ std::u16string page_header(std::u16string_view path) {
 }
 
 // The save cannot frame it either; the views show what the saved file holds.
-bool too_long(std::string_view pa) { return LogWriter::framed_bytes(pa) > LogWriter::kMaxPacketBytes; }
+// A text of fewer than twice the limit's characters always fits: asked for
+// every packet, the length is looked at first.
+bool too_long(std::string_view pa) {
+  return pa.size() >= 2 * LogWriter::kMaxPacketBytes && LogWriter::framed_bytes(pa) > LogWriter::kMaxPacketBytes;
+}
 
 // A packet read, as the filter left it: kept, removed, or left out as too long.
 // long_packet: pa is not empty and too long.
@@ -148,16 +152,18 @@ class Renderer {
         case RecordKind::packet:
           page_check();
           st_.cursor.pa.assign(rec_.pa);
-          show(rec_.port);
+          show(st_.cursor.begin(), rec_.port);
           continue;
       }
     }
   }
 
-  // A packet through the filter, shown at once; pa is taken.
-  void show_now(std::string& pa, std::int16_t port) {
+  // A packet through the filter, shown at once; pa is taken, and its id
+  // is known.
+  void show_now(std::string& pa, std::int16_t id, std::int16_t port) {
     std::swap(st_.cursor.pa, pa);
-    show(port);
+    st_.cursor.po = 5;
+    show(id, port);
   }
   void set_own(const OwnCharacter& own) { st_.own = own; }
   void count_kept() { ++kept_; }
@@ -165,10 +171,10 @@ class Renderer {
   std::uint64_t kept() const { return kept_; }
 
  private:
-  // The packet in st.cursor.pa, through the filter already.
-  void show(std::int16_t port) {
+  // The packet in st.cursor.pa, through the filter already, the cursor
+  // behind its id.
+  void show(std::int16_t id, std::int16_t port) {
     ++kept_;
-    std::int16_t id = st_.cursor.begin();
     std::u16string& out = st_.pages.page.back();
     if (directory_pre_pass_learns(id)) directory_pre_pass(id, st_, view_, out);
     switch (view_) {
@@ -305,7 +311,8 @@ struct RenderWork {
     c.pa.clear();  // and append: the plain copy, where assign also looks for overlap
     c.pa.append(text);
     // filter_touched, with the id known.
-    if (!untouched.has(read_id)) filter(c, settings, r.reader.server_port(), s.state, &tally);
+    const bool filtered = !untouched.has(read_id);
+    if (filtered) filter(c, settings, r.reader.server_port(), s.state, &tally);
     else tally.clear();
     const bool long_packet = !c.pa.empty() && too_long(c.pa);
     if (read) count(s.counters, tally, c.pa, long_packet);
@@ -317,11 +324,18 @@ struct RenderWork {
     }
     const bool shown = !c.pa.empty() && !long_packet;
     if (!c.pa.empty() && !shown) r.state.record(r.state.line_number, LogWriter::too_long_problem(c.pa));
-    const std::int16_t id = shown ? c.begin() : 0;
+    // The filter may have rewritten the packet; else it is the one read.
+    std::int16_t id = 0;
+    if (shown && filtered) {
+      id = c.begin();
+    } else if (shown) {
+      c.po = 5;
+      id = read_id;
+    }
     const bool only_counts = shown && unshown.has(id);  // no view shows it
     if (r.direct) {
       if (only_counts) renderer.count_kept();
-      else if (shown) renderer.show_now(c.pa, r.reader.server_port());
+      else if (shown) renderer.show_now(c.pa, id, r.reader.server_port());
       return;
     }
     if (!shown) return out.skipped();
