@@ -152,18 +152,20 @@ class Renderer {
         case RecordKind::packet:
           page_check();
           st_.cursor.pa.assign(rec_.pa);
-          show(st_.cursor.begin(), rec_.port);
+          show(st_.cursor, st_.cursor.begin(), rec_.port);
           continue;
       }
     }
   }
 
-  // A packet through the filter, shown at once; pa is taken, and its id
-  // is known.
-  void show_now(std::string& pa, std::int16_t id, std::int16_t port) {
-    std::swap(st_.cursor.pa, pa);
-    st_.cursor.po = 5;
-    show(id, port);
+  // A packet through the filter, shown at once from c, just behind its id.
+  // The sections read c itself; the pre-pass and the name view read the
+  // state's cursor, which then takes c's text.
+  void show_now(FieldCursor& c, std::int16_t id, std::int16_t port) {
+    if (!directory_pre_pass_learns(id) && view_ != View::name) return show(c, id, port);
+    std::swap(st_.cursor.pa, c.pa);
+    st_.cursor.po = c.po;
+    show(st_.cursor, id, port);
   }
   void set_own(const OwnCharacter& own) { st_.own = own; }
   void count_kept() { ++kept_; }
@@ -171,16 +173,16 @@ class Renderer {
   std::uint64_t kept() const { return kept_; }
 
  private:
-  // The packet in st.cursor.pa, through the filter already, the cursor
-  // behind its id.
-  void show(std::int16_t id, std::int16_t port) {
+  // The packet in c, through the filter already, the cursor behind its id;
+  // c is the state's cursor where the pre-pass or the name view reads it.
+  void show(FieldCursor& c, std::int16_t id, std::int16_t port) {
     ++kept_;
     std::u16string& out = st_.pages.page.back();
     if (directory_pre_pass_learns(id)) directory_pre_pass(id, st_, view_, out);
     switch (view_) {
-      case View::chat: chat_section(id, st_.cursor, chat_, out); break;
-      case View::event: event_section(id, st_.cursor, st_.fields, st_.choice_numbers, chat_, out); break;
-      case View::privacy: privacy_section(id, st_.cursor, st_.fields, chat_, port, out); break;
+      case View::chat: chat_section(id, c, chat_, out); break;
+      case View::event: event_section(id, c, st_.fields, st_.choice_numbers, chat_, out); break;
+      case View::privacy: privacy_section(id, c, st_.fields, chat_, port, out); break;
       case View::name: name_section(id, st_, out); break;
     }
   }
@@ -335,7 +337,7 @@ struct RenderWork {
     const bool only_counts = shown && unshown.has(id);  // no view shows it
     if (r.direct) {
       if (only_counts) renderer.count_kept();
-      else if (shown) renderer.show_now(c.pa, id, r.reader.server_port());
+      else if (shown) renderer.show_now(c, id, r.reader.server_port());
       return;
     }
     if (!shown) return out.skipped();
