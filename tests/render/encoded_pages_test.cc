@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "log/codec.h"
 
 namespace torv {
@@ -48,6 +50,23 @@ TEST(EncodedPagesTest, EveryPageComesBackAsItsUtf8) {
     std::string expected;
     for (const auto& p : pages) utf8_encode_append(p, expected);
     EXPECT_EQ(all, expected);
+    // Read in pieces straight into the caller's memory, across blocks and
+    // the file's parts; nothing past a page's end.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const std::string want = utf8_encode(pages[i]);
+      ASSERT_EQ(encoded.page_bytes(i), want.size());
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{4099}, std::size_t{65537}}) {
+        if (piece == 1 && want.size() > 10000) continue;  // one read a byte: small pages only
+        std::string got(want.size(), '\0');
+        for (std::size_t at = 0; at < want.size(); at += piece) {
+          ASSERT_TRUE(encoded.copy_page(i, at, got.data() + at, std::min(piece, want.size() - at)));
+        }
+        EXPECT_EQ(got, want) << "page " << i << " in pieces of " << piece;
+      }
+      char byte = 0;
+      EXPECT_FALSE(encoded.copy_page(i, want.size(), &byte, 1));
+    }
+    EXPECT_EQ(encoded.page_bytes(pages.size()), 0u);
   }
 }
 

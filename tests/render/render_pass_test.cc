@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "filter/packet_filter.h"
 #include "log/log_source.h"
+#include "log/log_stream.h"
 #include "log/packet_ids.h"
 #include "log_generator.h"
 #include "render/pager.h"
@@ -142,6 +144,45 @@ TEST(RenderPassTest, ProgressRisesToTheFileSize) {
     if (threads > 1) {
       EXPECT_GT(done.size(), 10u);
     }
+  }
+}
+
+// A packet is asked whether it is too long to frame only once it is near the
+// limit: packets masked to just under, at and past it are shown or left out
+// exactly as the framing of the filter's own text says.
+TEST(RenderPassTest, PacketsMaskedPastTheFramingAreLeftOutExactlyThere) {
+  test::TempDir dir;
+  FilterSettings privacy_off;
+  privacy_off.value[box::kPrivacy] = 0;
+  std::string log;
+  std::uint64_t too_long = 0, shown = 0;
+  for (int skip = 32700; skip <= 32761; ++skip) {  // 32761: the longest a length prefix frames
+    gen::PacketBuilder b(packet_id::kShoutReceived);
+    b.str("N").str("m").skip(skip);
+    FieldCursor c;
+    c.pa = b.body();
+    OwnCharacter own;
+    const std::string& masked = filter(c, privacy_off, 1, own);
+    ASSERT_FALSE(masked.empty());
+    if (LogWriter::framed_bytes(masked) > LogWriter::kMaxPacketBytes) ++too_long;
+    else ++shown;
+    log += "t s:1 x " + b.framed() + "\r\n";
+  }
+  ASSERT_GT(too_long, 0u);
+  ASSERT_GT(shown, 0u);
+  test::write_file(dir.path("log"), log);
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    StretchOptions stretches;
+    stretches.threads = threads;
+    stretches.region_bytes = 200000;
+    RenderState st;
+    const RenderResult r = render_log(dir.path("log"), u"H", View::chat, privacy_off, st, {},
+                                      LogReader::kDefaultMaxLineBytes, stretches);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.report.left_out, too_long);
+    EXPECT_EQ(r.kept, shown);
+    EXPECT_EQ(r.problems.total, too_long);
   }
 }
 
