@@ -1,3 +1,6 @@
+#include <array>
+#include <iterator>
+
 #include "log/packet_ids.h"
 #include "log/packet_layout.h"
 #include "render/number_text.h"
@@ -22,42 +25,48 @@ struct ChatLine {
   bool sent;
 };
 
-const ChatLine* chat_line(std::int16_t packet) {
-  static constexpr ChatLine kSystem00BF{u" r (シ-00BF) ", u"", false};
-  static constexpr ChatLine kSystem03ED{u" r (シ-03ED) ", u"", false};
-  static constexpr ChatLine kOpenSent{u" s (オ) ", u"", true};
-  static constexpr ChatLine kOpenReceived{u"", u"", false};  // the label goes with the speaker
-  static constexpr ChatLine kRoomSent{u" s (チ) ", u"", true};
-  static constexpr ChatLine kRoomReceived{u" r (チ) ", u" : ", false};
-  static constexpr ChatLine kRingSent{u" s (リ) ", u"", true};
-  static constexpr ChatLine kRingReceived{u" r (リ) ", u" : ", false};
-  static constexpr ChatLine kPartySent{u" s (パ) ", u"", true};
-  static constexpr ChatLine kPartyReceived{u" r (パ) ", u" ", false};
-  static constexpr ChatLine kWhisperSent{u" s (ウ) to ", u" ", false};
-  static constexpr ChatLine kWhisperReceived{u" r (ウ) from ", u" ", false};
-  static constexpr ChatLine kWhisperNotFound{u" r (ウ) ", u"さんを見つけられませんでした。", false};
-  static constexpr ChatLine kShout{u" r (大) ", u" : ", false};
-  static constexpr ChatLine kJobSent{u" s (職) ", u"", true};
-  static constexpr ChatLine kJobReceived{u" r (職) ", u" : ", false};
-  switch (packet) {
-    case id::kSystemMessage00BF: return &kSystem00BF;
-    case id::kSystemMessage03ED: return &kSystem03ED;
-    case id::kOpenChatSent: return &kOpenSent;
-    case id::kOpenChatReceived: return &kOpenReceived;
-    case id::kChatRoomSent: return &kRoomSent;
-    case id::kChatRoomReceived: return &kRoomReceived;
-    case id::kRingChatSent: return &kRingSent;
-    case id::kRingChatReceived: return &kRingReceived;
-    case id::kPartyChatSent: return &kPartySent;
-    case id::kPartyChatReceived: return &kPartyReceived;
-    case id::kWhisperSent: return &kWhisperSent;
-    case id::kWhisperReceived: return &kWhisperReceived;
-    case id::kWhisperNotFound: return &kWhisperNotFound;
-    case id::kShoutReceived: return &kShout;
-    case id::kJobChatSent: return &kJobSent;
-    case id::kJobChatReceived: return &kJobReceived;
-    default: return nullptr;
+struct ChatPacket {
+  std::int16_t packet;
+  ChatLine line;
+};
+constexpr ChatPacket kChatPackets[] = {
+    {id::kSystemMessage00BF, {u" r (シ-00BF) ", u"", false}},
+    {id::kSystemMessage03ED, {u" r (シ-03ED) ", u"", false}},
+    {id::kOpenChatSent, {u" s (オ) ", u"", true}},
+    {id::kOpenChatReceived, {u"", u"", false}},  // the label goes with the speaker
+    {id::kChatRoomSent, {u" s (チ) ", u"", true}},
+    {id::kChatRoomReceived, {u" r (チ) ", u" : ", false}},
+    {id::kRingChatSent, {u" s (リ) ", u"", true}},
+    {id::kRingChatReceived, {u" r (リ) ", u" : ", false}},
+    {id::kPartyChatSent, {u" s (パ) ", u"", true}},
+    {id::kPartyChatReceived, {u" r (パ) ", u" ", false}},
+    {id::kWhisperSent, {u" s (ウ) to ", u" ", false}},
+    {id::kWhisperReceived, {u" r (ウ) from ", u" ", false}},
+    {id::kWhisperNotFound, {u" r (ウ) ", u"さんを見つけられませんでした。", false}},
+    {id::kShoutReceived, {u" r (大) ", u" : ", false}},
+    {id::kJobChatSent, {u" s (職) ", u"", true}},
+    {id::kJobChatReceived, {u" r (職) ", u" : ", false}},
+};
+
+// Chat packets have small ids: a packet's line is found by one look into a
+// table by id, not by a chain of compares that every packet's id takes
+// another way through.
+constexpr std::size_t kChatIds = 1062;
+struct ChatIndex {
+  std::array<std::uint8_t, kChatIds> at{};  // 1 + the place in kChatPackets; 0: none
+  constexpr ChatIndex() {
+    for (std::size_t i = 0; i < std::size(kChatPackets); ++i) {
+      at[static_cast<std::size_t>(kChatPackets[i].packet)] = static_cast<std::uint8_t>(i + 1);
+    }
   }
+};
+constexpr ChatIndex kChatIndex;
+
+const ChatLine* chat_line(std::int16_t packet) {
+  const auto i = static_cast<std::uint16_t>(packet);
+  if (i >= kChatIds) return nullptr;
+  const std::uint8_t at = kChatIndex.at[i];
+  return at == 0 ? nullptr : &kChatPackets[at - 1].line;
 }
 
 }  // namespace
