@@ -6,6 +6,7 @@
 #include "filter/quick_filter.h"
 #include "filter/target_file.h"
 #include "filter/untouched_ids.h"
+#include "log/hex.h"
 
 namespace torv {
 namespace {
@@ -30,6 +31,14 @@ class LineTrial {
  private:
   unsigned tries_ = 0, taken_ = 0, pause_ = 0;
 };
+
+// The id of a packet text of four characters or more, as hex_to_integer
+// reads it: four digits read here, where the call is not inlined.
+inline std::int16_t id_of(std::string_view text) {
+  const int a = hex_digit(text[0]), b = hex_digit(text[1]), c = hex_digit(text[2]), d = hex_digit(text[3]);
+  if ((a | b | c | d) < 0) return hex_to_integer(text);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>((a << 12) | (b << 8) | (c << 4) | d));
+}
 
 // What a reading thread keeps from packet to packet of a stretch.
 struct SaveScratch {
@@ -80,7 +89,7 @@ struct SaveWork {
     std::string_view text;
     const bool read = r.reader.next_packet_view(text);
     const bool has_id = text.size() >= 4;
-    const std::int16_t id = has_id ? hex_to_integer(text) : 0;
+    const std::int16_t id = has_id ? id_of(text) : 0;
     if (has_id && untouched.has(id)) return write_unchanged(r, text, read);
     QuickChanges changes;
     switch (has_id && masks_names ? quick_filter(text, id, settings, r.reader.server_port(), count_own_name_left ? nullptr : &s.state, changes) : QuickFilter::none) {

@@ -455,6 +455,9 @@ class LogWriter {
   LogStreamState& s_;
   OutputFile* out_ = nullptr;
   void begin_line();
+  void begin_huge_line();
+  // Ends the line where the reader's hex buffer is empty (see write_packet).
+  void end_line_if_done();
   // Begins the line where needed and puts the prefix of a packet of half
   // bytes; returns where its text goes.
   std::string& open_packet(std::size_t half);

@@ -16,10 +16,38 @@ constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 // grows by doubling rather than by each piece.
 constexpr std::size_t kStreamPiece = std::size_t{512} << 10;
 
-// Copies bytes to p (an empty view may have no data to copy from).
+// Copies bytes to p; returns the end of the copy. Most pieces of a packet
+// are short: those in two loads and two stores that may overlap, without a
+// call (an empty view may have no data to copy from).
 inline char* copy_to(char* p, std::string_view bytes) {
-  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-  return p + bytes.size();
+  const std::size_t n = bytes.size();
+  const char* s = bytes.data();
+  if (n > 32) {
+    std::memcpy(p, s, n);
+  } else if (n >= 16) {
+    char a[16], b[16];
+    std::memcpy(a, s, 16);
+    std::memcpy(b, s + n - 16, 16);
+    std::memcpy(p, a, 16);
+    std::memcpy(p + n - 16, b, 16);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(p, &a, 4);
+    std::memcpy(p + n - 4, &b, 4);
+  } else if (n > 0) {
+    p[0] = s[0];
+    p[n / 2] = s[n / 2];
+    p[n - 1] = s[n - 1];
+  }
+  return p + n;
 }
 
 std::string id_text(std::string_view packet) {
@@ -95,6 +123,19 @@ Problem LogWriter::too_long_problem(std::string_view text) {
                       bytes, id);
 }
 
+inline void LogWriter::begin_line() {
+  if (!s_.line_open && s_.hex.size() < kWriteChunk) {
+    // An ordinary line is written straight into the block, under the prefix
+    // known now; flush_line puts the right one in if a later line completed it.
+    line_at_ = used_;
+    put(s_.line_prefix);
+    line_prefix_bytes_ = s_.line_prefix.size();
+    line_number_ = s_.line_number;
+    return;
+  }
+  begin_huge_line();
+}
+
 bool LogWriter::put_packet(const std::string_view* pieces, std::size_t count, std::size_t size) {
   const std::size_t half = framed_bytes(size);
   if (half > kMaxPacketBytes) {
@@ -121,9 +162,22 @@ bool LogWriter::put_packet(const std::string_view* pieces, std::size_t count, st
   return true;
 }
 
+inline void LogWriter::end_line_if_done() {
+  if (!s_.hex_empty()) return;
+  if (line_at_ != kNoLine && !inside_line && s_.line_number == line_number_) {
+    // Ended on the line it began on (the common case), it has its prefix.
+    std::memcpy(room(2), "\r\n", 2);
+    used_ += 2;
+    line_at_ = kNoLine;
+    if (used_ >= block_bytes) drain();
+    return;
+  }
+  flush_line();
+}
+
 bool LogWriter::write_packet(std::string_view text) {
   const bool written = !text.empty() && put_packet(&text, 1, text.size());
-  if (s_.hex_empty()) flush_line();
+  end_line_if_done();
   return written;
 }
 
@@ -131,7 +185,7 @@ bool LogWriter::write_packet(std::string_view head, std::string_view field, std:
   const std::string_view pieces[3] = {head, field, tail};
   const std::size_t size = head.size() + field.size() + tail.size();
   const bool written = size && put_packet(pieces, 3, size);
-  if (s_.hex_empty()) flush_line();
+  end_line_if_done();
   return written;
 }
 
@@ -139,7 +193,7 @@ bool LogWriter::write_packet(std::span<const std::string_view> pieces) {
   std::size_t size = 0;
   for (std::string_view piece : pieces) size += piece.size();
   const bool written = size && put_packet(pieces.data(), pieces.size(), size);
-  if (s_.hex_empty()) flush_line();
+  end_line_if_done();
   return written;
 }
 
@@ -151,18 +205,9 @@ void LogWriter::make_room(std::size_t n) {
   block_.resize(used_ + std::max(n, kRoomStep));
 }
 
-void LogWriter::begin_line() {
-  if (!s_.line_open && s_.hex.size() < kWriteChunk) {
-    // An ordinary line is written straight into the block, under the prefix
-    // known now; flush_line puts the right one in if a later line completed it.
-    line_at_ = used_;
-    put(s_.line_prefix);
-    line_prefix_bytes_ = s_.line_prefix.size();
-    line_number_ = s_.line_number;
-    return;
-  }
-  // A huge line: does it end under the prefix the reader holds now, without
-  // reading another line?
+void LogWriter::begin_huge_line() {
+  // Does it end under the prefix the reader holds now, without reading
+  // another line?
   bool ends_here = s_.open_line_ends_whole;
   if (!s_.line_open) {
     FramingWalk rest;
