@@ -61,8 +61,10 @@
 namespace torv {
 
 struct StretchOptions {
+  // Regions of a size that follows the threads (region_bytes_for).
+  static constexpr std::uint64_t kByThreads = UINT64_MAX;
   unsigned threads = 0;  // 0: default_thread_count()
-  std::uint64_t region_bytes = std::uint64_t{512} << 10;
+  std::uint64_t region_bytes = kByThreads;  // 0: the log is one stretch
   // Once this turns true, a save or a render ends within a few thousand
   // packets and fails with kStopped; a save then leaves no file behind.
   const std::atomic<bool>* stop = nullptr;
@@ -71,6 +73,15 @@ struct StretchOptions {
 };
 
 inline constexpr char kStopped[] = "stopped";
+
+// Each region but the first begins with a look back for where a packet may
+// be open: larger regions where there are a few threads make that a small
+// part of the reading, and smaller ones where there are many keep the window
+// of stretches in memory small and the threads busy to the end. One thread
+// reads the stretches in turn and looks back at none.
+constexpr std::uint64_t region_bytes_for(unsigned threads) {
+  return std::uint64_t{512} << (threads == 2 ? 12 : threads >= 3 && threads <= 4 ? 11 : 10);
+}
 
 // Called on the calling thread now and then with the bytes read so far and
 // the file's size.

@@ -67,10 +67,12 @@ class Pass {
   void plan() {
     const unsigned threads = options_.threads ? options_.threads : default_thread_count();
     size_ = source_.size();
-    if (options_.region_bytes == 0 || size_ < 2 * options_.region_bytes) return;  // one stretch
+    const std::uint64_t region = options_.region_bytes == StretchOptions::kByThreads ? region_bytes_for(threads)
+                                                                                     : options_.region_bytes;
+    if (region == 0 || size_ < 2 * region) return;  // one stretch
     ends_ = line_ends_of(source_);
     if (ends_ == LineEnds::unknown) return;
-    region_ = options_.region_bytes;
+    region_ = region;
     regions_ = (size_ + region_ - 1) / region_;
     if (threads < 2) return;  // the calling thread reads them in turn
     window_ = threads + 2;
