@@ -1,5 +1,6 @@
 #include <array>
 #include <iterator>
+#include <utility>
 
 #include "log/packet_ids.h"
 #include "log/packet_layout.h"
@@ -62,11 +63,23 @@ struct ChatIndex {
 };
 constexpr ChatIndex kChatIndex;
 
-const ChatLine* chat_line(std::int16_t packet) {
+// 1 + the packet's place in kChatPackets; 0 for any other packet.
+std::size_t chat_place(std::int16_t packet) {
   const auto i = static_cast<std::uint16_t>(packet);
-  if (i >= kChatIds) return nullptr;
-  const std::uint8_t at = kChatIndex.at[i];
-  return at == 0 ? nullptr : &kChatPackets[at - 1].line;
+  return i < kChatIds ? kChatIndex.at[i] : 0;
+}
+
+// Each chat packet's fields walked with its id fixed, so that the layouts'
+// choice among all packets folds away and the visitor is built in.
+template <std::size_t I, class Visit>
+[[gnu::flatten]] void walk_chat_packet(FieldCursor& c, Visit& visit) {
+  walk_fields(kChatPackets[I].packet, c, visit);
+}
+template <class Visit, std::size_t... I>
+void walk_chat(std::size_t place, FieldCursor& c, Visit& visit, std::index_sequence<I...>) {
+  using Walk = void (*)(FieldCursor&, Visit&);
+  static constexpr Walk kWalks[] = {&walk_chat_packet<I, Visit>...};
+  kWalks[place](c, visit);
 }
 
 }  // namespace
@@ -74,8 +87,9 @@ const ChatLine* chat_line(std::int16_t packet) {
 // Fields are appended straight from the packet: they come in the order they
 // are shown.
 void chat_section(std::int16_t packet, FieldCursor& c, ChatState& st, std::u16string& out) {
-  const ChatLine* line = chat_line(packet);
-  if (!line) return;
+  const std::size_t place = chat_place(packet);
+  if (place == 0) return;
+  const ChatLine* line = &kChatPackets[place - 1].line;
   const std::size_t mark = out.size();
   out += line->label;
   std::size_t shown = 0;  // units of the packet's own strings
@@ -84,8 +98,7 @@ void chat_section(std::int16_t packet, FieldCursor& c, ChatState& st, std::u16st
     c.append_str(out);
     shown += out.size() - before;
   };
-  walk_fields(packet, c,
-              FieldVisitor{[&](Field f) {
+  auto visit = FieldVisitor{[&](Field f) {
                              if (f == Field::name) {
                                if (line->sent) return;
                                append();
@@ -110,7 +123,8 @@ void chat_section(std::int16_t packet, FieldCursor& c, ChatState& st, std::u16st
                                out += u" r (オ) ";
                                st.append_speaker_label(out, v);
                              }
-                           }});
+                           }};
+  walk_chat(place - 1, c, visit, std::make_index_sequence<std::size(kChatPackets)>());
   // A chat room line with neither speaker nor message shows nothing.
   if (packet == id::kChatRoomReceived && shown == 0) {
     out.resize(mark);
