@@ -1,6 +1,10 @@
 #include "filter/own_character_probe.h"
 
+#include <atomic>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +19,8 @@ namespace torv {
 namespace {
 
 constexpr std::uint64_t kProbe = std::uint64_t{512} << 10;
-// The lines of a stretch are framed in a window of the log this large; a
-// stretch with a longer line is left to the log reader.
+// The lines of a part are framed in a window of the log this large; a
+// part with a longer line is left to the log reader.
 constexpr std::size_t kWindow = std::size_t{256} << 10;
 
 // A packet 511 found, with the port of the line it ends on.
@@ -104,7 +108,7 @@ bool frame_lines(const LogSource& log, std::uint64_t begin, std::uint64_t end, L
   }
 }
 
-// The same with the log reader, for a stretch with long lines.
+// The same with the log reader, for a part with long lines.
 void read_lines(const LogSource& log, std::uint64_t begin, std::uint64_t stop, LineEnds ends,
                 std::size_t max_line_bytes, std::vector<Found>& found) {
   LogStreamState state;
@@ -120,37 +124,103 @@ void read_lines(const LogSource& log, std::uint64_t begin, std::uint64_t stop, L
   }
 }
 
+// A part of the log to frame: from a line start to the next part's.
+struct Part {
+  std::uint64_t begin = 0, stop = 0;
+};
+
+// The packets 511 of a part, in order.
+std::vector<Found> frame_part(const LogSource& log, const Part& s, LineEnds ends, std::size_t max_line_bytes,
+                              std::vector<char>& window) {
+  std::vector<Found> found;
+  Framer framer(found);
+  if (!frame_lines(log, s.begin, s.stop, ends, max_line_bytes, window, framer)) {
+    found.clear();
+    read_lines(log, s.begin, s.stop, ends, max_line_bytes, found);
+  }
+  return found;
+}
+
+// Frames parts on up to `threads` threads, nearest the end first; none is
+// taken behind one found to hold a packet 511. Returns the index of the
+// nearest that holds one, or the count where none does.
+std::size_t frame_parts(const LogSource& log, const std::vector<Part>& parts, LineEnds ends,
+                        std::size_t max_line_bytes, unsigned threads, const StretchOptions& options,
+                        std::vector<std::vector<Found>>& found) {
+  const std::size_t n = parts.size();
+  found.assign(n, {});
+  std::atomic<std::size_t> next{0}, nearest{n};
+  std::atomic<bool> failed{false};
+  auto run = [&] {
+    try {
+      std::vector<char> window(kWindow);
+      for (std::size_t i; (i = next++) < n && i < nearest && !options.stopped();) {
+        found[i] = frame_part(log, parts[i], ends, max_line_bytes, window);
+        if (found[i].empty()) continue;
+        for (std::size_t seen = nearest; i < seen && !nearest.compare_exchange_weak(seen, i);) {
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      failed = true;  // nothing may leave a thread: the parts are framed again below
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads && t < n; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  run();
+  for (std::thread& t : helpers) t.join();
+  std::vector<char> window;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Every part before the nearest found was framed; after a failed
+    // allocation they are framed here, where one fails the save as before.
+    if (failed) {
+      window.resize(kWindow);
+      found[i] = frame_part(log, parts[i], ends, max_line_bytes, window);
+    }
+    if (!found[i].empty()) return i;
+  }
+  return n;
+}
+
 }  // namespace
 
 OwnCharacter own_character_near_end(const LogSource& log, const StretchOptions& stretches,
                                     std::size_t max_line_bytes) {
   const LineEnds ends = line_ends_of(log);
   if (ends == LineEnds::unknown) return {};
-  std::vector<char> window(kWindow);
-  std::vector<Found> found;
+  const unsigned threads = stretches.threads ? stretches.threads : default_thread_count();
+  std::vector<Part> batch;
+  std::vector<std::vector<Found>> found;
+  // The part at the end alone first, as it mostly holds one; then batches
+  // that grow, framed on all threads.
+  std::size_t batch_size = 1;
   std::uint64_t stop = log.size();
   for (std::uint64_t to = log.size(); to > 0 && !stretches.stopped();) {
-    const std::uint64_t from = to > kProbe ? to - kProbe : 0;
-    if (const auto start = first_line_start(log, from, to, ends)) {
-      found.clear();
-      Framer framer(found);
-      if (!frame_lines(log, *start, stop, ends, max_line_bytes, window, framer)) {
-        found.clear();
-        read_lines(log, *start, stop, ends, max_line_bytes, found);
+    batch.clear();
+    for (; to > 0 && batch.size() < batch_size; to = to > kProbe ? to - kProbe : 0) {
+      const std::uint64_t from = to > kProbe ? to - kProbe : 0;
+      if (const auto start = first_line_start(log, from, to, ends)) {
+        batch.push_back({*start, stop});
+        stop = *start;
       }
-      if (!found.empty()) {
-        static const FilterSettings start_values;
-        OwnCharacter own;
-        FieldCursor cursor;
-        for (const Found& f : found) {
-          cursor.pa = f.text;
-          filter(cursor, start_values, f.port, own);
-        }
-        return own;
-      }
-      stop = *start;
     }
-    to = from;
+    const std::size_t at = frame_parts(log, batch, ends, max_line_bytes, threads, stretches, found);
+    if (at < batch.size()) {
+      static const FilterSettings start_values;
+      OwnCharacter own;
+      FieldCursor cursor;
+      for (const Found& f : found[at]) {
+        cursor.pa = f.text;
+        filter(cursor, start_values, f.port, own);
+      }
+      return own;
+    }
+    batch_size = std::min<std::size_t>(batch_size * 4, std::size_t{16} * threads);
   }
   return {};
 }

@@ -11,7 +11,7 @@
 
 namespace torv {
 
-// From stretches of the log's end back, each framed from its first line start
+// From parts of the log's end back, each framed from its first line start
 // as if no packet were open there, until one holds a packet 511: the last of
 // them. A log with none is read back to its start.
 OwnCharacter own_character_near_end(const LogSource& log, const StretchOptions& stretches,

@@ -33,6 +33,7 @@ TEST(OwnCharacterProbeTest, GuessesTheOwnCharacterThePassEndsWith) {
   const std::string sora = own_packet("ソラ", 9), minato = own_packet("ミナト", 8);
   std::string many;  // about 1.4 MB: the stretches at the end hold none
   for (int i = 0; i < 12000; ++i) many += "a s:1 c " + f + f + "\r\n";
+  const std::string half = many.substr(0, many.size() / 2);
   std::string wide = "a s:1 c ";  // a line of 300 KB
   while (wide.size() < (300u << 10)) wide += f;
   auto with_ends = [&](const char* end) {
@@ -55,6 +56,7 @@ TEST(OwnCharacterProbeTest, GuessesTheOwnCharacterThePassEndsWith) {
       {"behind lines passed over", "a s:1 c " + sora + "\r\nno-spaces\r\na s:1 c \r\n" + "a s:1 c " + f + "\r\n"},
       {"lower-case digits", "a s:1 c " + minato + "\r\na s:1 c " + lower(sora) + "\r\n"},
       {"stretches back", "a s:1 c " + minato + f + sora + "\r\n" + many},
+      {"the nearer of two stretches back", "a s:1 c " + minato + "\r\n" + half + "a s:1 c " + sora + "\r\n" + many},
       {"behind a long line", "a s:1 c " + sora + "\r\n" + wide + "\r\n" + many},
       {"in a long line", "a s:1 c " + minato + "\r\n" + wide + sora + f + "\r\n" + "a s:1 c " + f + "\r\n"},
       {"in a line over the limit", "a s:1 c " + minato + "\r\n" + "a s:1 c " + f + f + f + sora + "\r\n",
@@ -70,7 +72,11 @@ TEST(OwnCharacterProbeTest, GuessesTheOwnCharacterThePassEndsWith) {
     if (std::string(r.name) != "none") {
       EXPECT_FALSE(truth == OwnCharacter{});
     }
-    EXPECT_EQ(own_character_near_end(source, {}, r.max_line), truth);
+    for (unsigned threads : {1u, 4u}) {
+      StretchOptions options;
+      options.threads = threads;
+      EXPECT_EQ(own_character_near_end(source, options, r.max_line), truth) << threads << " threads";
+    }
   }
 }
 
