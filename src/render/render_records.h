@@ -4,8 +4,10 @@
 // the page check runs before each.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +26,44 @@ struct ChatHole {
   std::int32_t speaker = 0;
 };
 
+// The records' bytes. A record is a few bytes put in for every packet, and a
+// string's append is a call into the library each time (the growth is not
+// inline): here a piece is copied inline, and room is never cleared first.
+class RecordBytes {
+ public:
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  const char* data() const { return data_.get(); }
+  char* data() { return data_.get(); }
+  void append(const char* p, std::size_t n) {
+    if (capacity_ - size_ < n) grow(size_ + n);
+    if (n != 0) std::memcpy(data_.get() + size_, p, n);
+    size_ += n;
+  }
+  void append(std::string_view piece) { append(piece.data(), piece.size()); }
+  void push_back(char c) { append(&c, 1); }
+  void clear() { size_ = 0; }
+  void reserve(std::size_t n) {
+    if (n > capacity_) grow(n);
+  }
+
+ private:
+  void grow(std::size_t at_least) {
+    const std::size_t room = std::max(at_least, 2 * capacity_);
+    std::unique_ptr<char[]> bigger(new char[room]);
+    if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = room;
+  }
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // The records of one stretch: their bytes, and the text that fragments and
 // lessons refer to, in order.
 struct RenderRecords {
-  std::string bytes;
+  RecordBytes bytes;
   std::u16string text;
   // The character ids the records will look up in the directory, in order:
   // a hint, so that the page thread can fetch them ahead of their use.
@@ -47,7 +83,7 @@ struct RenderRecords {
     return {bytes.size(), text.size(), touches.size()};
   }
   void append_tail(const RenderRecords& from, const Mark& m) {
-    bytes.append(from.bytes, m.bytes);
+    bytes.append(from.bytes.data() + m.bytes, from.bytes.size() - m.bytes);
     text.append(from.text, m.units);
     touches.insert(touches.end(), from.touches.begin() + static_cast<std::ptrdiff_t>(m.touches), from.touches.end());
     quiet_at = kNoQuiet;
