@@ -136,7 +136,8 @@ inline void LogWriter::begin_line() {
   begin_huge_line();
 }
 
-bool LogWriter::put_packet(const std::string_view* pieces, std::size_t count, std::size_t size) {
+[[gnu::always_inline]] inline bool LogWriter::put_packet(const std::string_view* pieces, std::size_t count,
+                                                        std::size_t size) {
   const std::size_t half = framed_bytes(size);
   if (half > kMaxPacketBytes) {
     std::string text;
