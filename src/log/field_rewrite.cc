@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "log/codec.h"
 #include "log/hex.h"
 
@@ -15,27 +11,7 @@ namespace {
 
 constexpr std::size_t kMaxFieldBytes = 255;
 
-std::string_view cut(std::string_view text, std::size_t from, std::size_t count = std::string_view::npos) {
-  if (from >= text.size()) return {};
-  return text.substr(from, count);
-}
-
-// True when a pair of hex characters at an even offset of hex is "00".
-bool has_zero_pair(std::string_view hex) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_set1_epi8('0');
-  for (; i + 16 <= hex.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex.data() + i));
-    const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-    if (m & (m >> 1) & 0x5555u) return true;
-  }
-#endif
-  for (; i + 1 < hex.size(); i += 2) {
-    if (hex[i] == '0' && hex[i + 1] == '0') return true;
-  }
-  return false;
-}
+using field_detail::cut;
 
 // The bytes of utf8 that go into a field: as many whole characters as fit,
 // a cut going back to where one begins.
@@ -53,7 +29,7 @@ void rewrite(std::string& text, std::int32_t p, std::u16string_view value, const
              std::int32_t& after_replace, const std::string_view* utf8 = nullptr) {
   const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
   const std::size_t n = hex_to_byte(cut(text, at, 2));
-  const bool had_zero = has_zero_pair(cut(text, at + 2, 2 * n));
+  const bool had_zero = field_detail::has_zero_pair(cut(text, at + 2, 2 * n));
 
   char hex[2 + 2 * kMaxFieldBytes];
   std::size_t m = 0;  // bytes of the new field
@@ -103,7 +79,7 @@ FieldValue::FieldValue(std::u16string_view v) : value(v), hex(2 * 3 * v.size(), 
 
 FieldSplice splice_string_field_utf8(std::string_view text, std::size_t at, std::string_view utf8, char* field) {
   const std::size_t n = hex_to_byte(cut(text, at, 2));
-  const bool had_zero = has_zero_pair(cut(text, at + 2, 2 * n));
+  const bool had_zero = field_detail::has_zero_pair(cut(text, at + 2, 2 * n));
   std::size_t m = utf8_to_fit(utf8, had_zero);
   put_bytes_hex(utf8.substr(0, m), field + 2);
   if (had_zero) {
@@ -113,14 +89,6 @@ FieldSplice splice_string_field_utf8(std::string_view text, std::size_t at, std:
   std::memcpy(field, &hex_detail::kPairs[2 * m], 2);
   FieldSplice s;
   s.field = std::string_view(field, 2 + 2 * m);
-  s.rest = std::min(at + 2 + 2 * n, text.size());
-  return s;
-}
-
-FieldSplice splice_string_field(std::string_view text, std::size_t at, const FieldValue& value) {
-  const std::size_t n = hex_to_byte(cut(text, at, 2));
-  FieldSplice s;
-  s.field = has_zero_pair(cut(text, at + 2, 2 * n)) ? value.field_with_zero : value.field;
   s.rest = std::min(at + 2 + 2 * n, text.size());
   return s;
 }

@@ -2,9 +2,16 @@
 // length prefix is not part of the text; the log writer recomputes it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "log/hex.h"
 
 namespace torv {
 
@@ -42,6 +49,7 @@ struct FieldSplice {
   std::string_view field;
   std::size_t rest = 0;
 };
+// Inline: the save calls it for most packets it masks.
 FieldSplice splice_string_field(std::string_view text, std::size_t at, const FieldValue& value);
 // The same for rewrite_string_field_utf8, the new field written into `field`
 // (room for 512 characters).
@@ -50,5 +58,40 @@ FieldSplice splice_string_field_utf8(std::string_view text, std::size_t at, std:
 // Replaces the 8 hex characters at p, whatever they held.
 std::string replace_long_field(std::string_view text, std::int32_t p, std::int32_t value,
                                std::int32_t& after_replace);
+
+namespace field_detail {
+
+// The `count` characters of text from `from`, as many as it holds.
+inline std::string_view cut(std::string_view text, std::size_t from, std::size_t count = std::string_view::npos) {
+  if (from >= text.size()) return {};
+  return std::string_view(text.data() + from, std::min(count, text.size() - from));
+}
+
+// True when a pair of hex characters at an even offset of hex is "00".
+inline bool has_zero_pair(std::string_view hex) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_set1_epi8('0');
+  for (; i + 16 <= hex.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex.data() + i));
+    const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    if (m & (m >> 1) & 0x5555u) return true;
+  }
+#endif
+  for (; i + 1 < hex.size(); i += 2) {
+    if (hex[i] == '0' && hex[i + 1] == '0') return true;
+  }
+  return false;
+}
+
+}  // namespace field_detail
+
+inline FieldSplice splice_string_field(std::string_view text, std::size_t at, const FieldValue& value) {
+  const std::size_t n = hex_to_byte(field_detail::cut(text, at, 2));
+  FieldSplice s;
+  s.field = field_detail::has_zero_pair(field_detail::cut(text, at + 2, 2 * n)) ? value.field_with_zero : value.field;
+  s.rest = std::min(at + 2 + 2 * n, text.size());
+  return s;
+}
 
 }  // namespace torv
