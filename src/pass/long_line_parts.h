@@ -151,7 +151,7 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
       slot.done = false;
       taken = i + 1;
     }
-    wake_helpers.notify_all();
+    wake_helpers.notify_one();  // one more part may be read
     if (part.failure) std::rethrow_exception(part.failure);
     if (work_.state_changes_output && !(part.state_in == now)) {
       std::uint64_t from, to;
@@ -187,6 +187,9 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
       s.fail(options_.stopped() ? kStopped : "");
       return std::move(s);
     }
+    // Its buffers serve the parts still to be read, instead of memory
+    // given back and taken afresh for each.
+    give_back(std::move(s));
   }
 }
 
