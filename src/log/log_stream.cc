@@ -318,8 +318,10 @@ bool LogReader::fetch(Line& out) {
 
 void LogReader::apply(const Line& line) {
   if (!line.piece) {
-    s_.line_prefix.clear();  // and append: assign would also look for overlap
-    s_.line_prefix.append(line.prefix);
+    if (keeps_line_prefix) {
+      s_.line_prefix.clear();  // and append: assign would also look for overlap
+      s_.line_prefix.append(line.prefix);
+    }
     s_.server_port = line.port;
     s_.line_number = line.number;
     s_.open_line_ends_whole = line.ends_whole;
@@ -387,7 +389,7 @@ std::size_t LogReader::pass_line(const IdSet& ids) {
     ++packets;
   }
   has_pending_ = false;
-  s_.line_prefix.assign(pending_.prefix);
+  if (keeps_line_prefix) s_.line_prefix.assign(pending_.prefix);
   s_.server_port = pending_.port;
   s_.line_number = pending_.number;
   s_.carry.clear();

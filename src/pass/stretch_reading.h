@@ -72,6 +72,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   LogWriter& writer = thread.writer;
   writer.inside_line = inside && Work::kWritesLog;
   reader.hand_over_long_lines = !direct;
+  reader.keeps_line_prefix = Work::kWritesLog;
   if (stop != UINT64_MAX && stop > start) s.out.reserve(stop - start);
   StringOutputFile memory(s.log);
   std::optional<ForwardingOutput> forward;
