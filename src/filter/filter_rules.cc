@@ -38,34 +38,14 @@ Category category_of(int box) {
   }
 }
 
-bool masked_whole(std::int16_t packet) {
-  switch (packet) {
-    case id::kFriendEntry:
-    case id::kParty:
-    case id::kRingRoster:
-    case id::kRingName:
-    case id::kFlyingCastle:
-    case id::kFlyingGarden:
-    case id::kMailSent:
-    case id::kMailReceived:
-    case id::kGiftReceived:
-    case id::kFriendRequest:
-    case id::kPartyInvitation:
-    case id::kBlockReceived:
-    case id::kBlockSent:
-    case id::kGolem:
-    case id::kGolemCatalogue: return true;
-    default: return false;
-  }
-}
-
 namespace {
 
 // The own name's UTF-8, made again only when the name changes.
 const std::string& own_name_utf8(const std::u16string& myname) {
   thread_local std::u16string name;
   thread_local std::string bytes;
-  if (name != myname) {
+  // Looked at for every text searched: sizes first, then the bytes at once.
+  if (name.size() != myname.size() || std::memcmp(name.data(), myname.data(), 2 * name.size()) != 0) {
     name = myname;
     bytes = utf8_encode(name);
   }

@@ -72,7 +72,26 @@ inline Replacement replacement_kind(std::int16_t packet, Field f) {
 }
 Category category_of(int box);
 // Packets whose string fields privacy replaces, every one.
-bool masked_whole(std::int16_t packet);
+inline bool masked_whole(std::int16_t packet) {
+  switch (packet) {
+    case packet_id::kFriendEntry:
+    case packet_id::kParty:
+    case packet_id::kRingRoster:
+    case packet_id::kRingName:
+    case packet_id::kFlyingCastle:
+    case packet_id::kFlyingGarden:
+    case packet_id::kMailSent:
+    case packet_id::kMailReceived:
+    case packet_id::kGiftReceived:
+    case packet_id::kFriendRequest:
+    case packet_id::kPartyInvitation:
+    case packet_id::kBlockReceived:
+    case packet_id::kBlockSent:
+    case packet_id::kGolem:
+    case packet_id::kGolemCatalogue: return true;
+    default: return false;
+  }
+}
 
 // The box of a chat packet that the filter's chat rule filters, and where
 // the speaker's name stands in it (0-based, as walk_fields finds it); box
