@@ -97,6 +97,7 @@ void LogReader::reset() {
   opened_ = false;
   refused_at_ = UINT64_MAX;
   handed_over_ = false;
+  inside_ = false;
 }
 
 void LogReader::open_input(const LogSource& source) {
@@ -361,11 +362,12 @@ bool LogReader::read_log_line() {
   return true;
 }
 
-std::size_t LogReader::pass_line(const IdSet& ids) {
-  if (!s_.hex_empty()) return 0;
-  if (!has_pending_) has_pending_ = fetch(pending_);
-  if (!has_pending_ || pending_.continues) return 0;
-  const std::string_view hex = pending_.hex;
+namespace {
+
+// The packets of a line's hex text where it is whole packets in the writer's
+// form (upper-case length prefixes, bodies of at least the id) all with ids
+// in `ids`; else 0.
+std::size_t whole_packets(std::string_view hex, const IdSet& ids) {
   const char* p = hex.data();
   const std::size_t n = hex.size();
   std::size_t at = 0, packets = 0;
@@ -388,13 +390,93 @@ std::size_t LogReader::pass_line(const IdSet& ids) {
     at += 4 + 2 * length;
     ++packets;
   }
+  return packets;
+}
+
+}  // namespace
+
+std::size_t LogReader::pass_line(const IdSet& ids) {
+  if (!s_.hex_empty()) return 0;
+  if (!has_pending_) has_pending_ = fetch(pending_);
+  if (!has_pending_ || pending_.continues) return 0;
+  std::size_t packets = whole_packets(pending_.hex, ids);
+  if (packets == 0) return 0;
   has_pending_ = false;
   if (keeps_line_prefix) s_.line_prefix.assign(pending_.prefix);
   s_.server_port = pending_.port;
   s_.line_number = pending_.number;
   s_.carry.clear();
-  s_.line_hex = hex;
+  s_.line_hex = pending_.hex;
+  s_.line_raw = false;
+  pass_lines_behind(ids, packets);
   return packets;
+}
+
+void LogReader::pass_lines_behind(const IdSet& ids, std::size_t& packets) {
+  // Lines that end in CR LF go out as they came in: the lines behind this
+  // one that the buffer holds and that would be taken too are taken with it,
+  // as one piece of bytes.
+  if (ends_ != Ends::cr || inside_ || skip_ != 0 || line_left_ != 0) return;
+
+  const char* base = buf_.data();
+  const char* first = pending_.prefix.data();
+  const char* hex_end = pending_.hex.data() + pending_.hex.size();
+  if (first < base || hex_end + 2 != base + beg_ || hex_end[0] != '\r' || hex_end[1] != '\n') return;
+  const PortMemo::Entry& port = ports_.entries[ports_.last];
+  if (port.out_of_range) return;
+  std::size_t at = beg_;
+  std::uint64_t lines = 0;
+  std::string_view prefix;
+  // The line the run ends before, where it is an ordinary line: read here
+  // already, it becomes the next line fetched.
+  std::string_view next;
+  std::size_t next_hex = 0;
+  const std::uint64_t beg_offset = start_ + consumed_;  // of buf_[beg_]
+  while (at < end_ && beg_offset + (at - beg_) < stop_) {
+    const char* from = base + at;
+    const char* cr = static_cast<const char*>(std::memchr(from, '\r', end_ - at));
+    if (!cr || cr + 1 == base + end_ || cr[1] != '\n') break;
+    const std::string_view line(from, static_cast<std::size_t>(cr - from));
+    std::size_t space[3];
+    if (line.size() > max_line_bytes || !three_spaces(line, space) || space[2] + 1 == line.size()) break;
+    const std::size_t field2 = space[1] - space[0] - 1;
+    if (port.size != field2 || !same_bytes(port.text, from + space[0] + 1, field2)) break;
+    const std::size_t n = whole_packets(line.substr(space[2] + 1), ids);
+    if (n == 0) {
+      next = line;
+      next_hex = space[2] + 1;
+      break;
+    }
+    packets += n;
+    ++lines;
+    prefix = line.substr(0, space[2] + 1);
+    at = static_cast<std::size_t>(cr - base) + 2;
+  }
+  if (lines > 0) {
+    raw_number_ += lines;
+    consumed_ += at - beg_;
+    beg_ = at;
+    s_.line_number = raw_number_;
+    if (keeps_line_prefix) s_.line_prefix.assign(prefix);
+    s_.server_port = port.port;
+  }
+  s_.line_hex = std::string_view(first, static_cast<std::size_t>(base + at - first));
+  s_.line_raw = true;
+  if (next.data() == nullptr) return;
+  // As raw_line and fetch would have read it.
+  ++raw_number_;
+  consumed_ += next.size() + 2;
+  beg_ = at + next.size() + 2;
+  pending_.prefix = next.substr(0, next_hex);
+  pending_.hex = next.substr(next_hex);
+  pending_.port = port.port;
+  pending_.number = raw_number_;
+  pending_.piece = false;
+  pending_.continues = opened_;
+  pending_.ends_whole = long_line_whole_;
+  pending_.hex_bytes = long_line_hex_;
+  opened_ = false;
+  has_pending_ = true;
 }
 
 bool LogReader::next_packet(std::string& pa) {

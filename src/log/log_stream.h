@@ -71,6 +71,8 @@ struct LogStreamState {
   // The hex text of the line last taken whole by LogReader::pass_line: a view
   // into the reader's buffer, valid until the next read.
   std::string_view line_hex;
+  // line_hex holds those lines whole as they were read, each with its CR LF.
+  bool line_raw = false;
 
   // At a line end: nothing left of the line's hex text.
   bool hex_empty() const { return hex.empty() && !line_open; }
@@ -135,7 +137,9 @@ class LogReader {
   // whole packets in the writer's form (upper-case length prefixes, bodies of
   // at least the id) all with ids in `ids`, takes the line as a whole into
   // state.line_hex and returns its number of packets; else 0, and nothing was
-  // taken.
+  // taken. Lines behind it in the buffer that would be taken too may be
+  // taken with it (see LogStreamState::line_raw): the state is then that of
+  // the last.
   std::size_t pass_line(const IdSet& ids);
 
   std::int16_t server_port() const { return s_.server_port; }
@@ -169,6 +173,7 @@ class LogReader {
 
  private:
   bool no_more_input();
+  void pass_lines_behind(const IdSet& ids, std::size_t& packets);
   // Inline, the common case: a whole packet with a readable length left in
   // the live text.
   bool take_whole_packet(std::string_view& pa) {
@@ -260,6 +265,7 @@ class LogReader {
   bool opened_ = false;  // raw_line just opened one
   std::uint64_t refused_at_ = UINT64_MAX;  // start of a line found too long for it
   bool handed_over_ = false;
+  bool inside_ = false;  // opened inside a long line
   // Bytes from buf_[beg_] on, counted as consumed already, to pass over.
   std::uint64_t skip_ = 0;
   // Field 2 names a few ports line after line: those last read are kept
@@ -435,6 +441,7 @@ class LogWriter {
 
  private:
   void drain();
+  void copy_raw_lines();
   // The packet the pieces make, `size` bytes in all (see write_packet).
   bool put_packet(const std::string_view* pieces, std::size_t count, std::size_t size);
   // Room for n more bytes at the block's end; they count once put() or

@@ -285,6 +285,7 @@ void LogWriter::flush_line() {
 }
 
 void LogWriter::copy_line() {
+  if (s_.line_raw) return copy_raw_lines();
   const std::string_view hex = s_.line_hex;
   const std::size_t size = s_.line_prefix.size() + hex.size() + 2;
   if (hex.size() >= kWriteChunk) {
@@ -328,6 +329,24 @@ bool LogWriter::close_output() {
 std::string LogWriter::error() const {
   std::string e = out_ ? out_->error() : std::string();
   return e.empty() ? "write failed" : e;
+}
+
+void LogWriter::copy_raw_lines() {
+  const std::string_view bytes = s_.line_hex;
+  if (bytes.size() >= kWriteChunk) {
+    drain();
+    if (out_ && !failed_) failed_ = !out_->write(bytes.data(), bytes.size());
+    drained_ += bytes.size();
+    return;
+  }
+  if (block_.size() - used_ >= bytes.size()) {
+    copy_to(block_.data() + used_, bytes);
+    used_ += bytes.size();
+  } else {
+    written_block().append(bytes);
+    used_ = block_.size();
+  }
+  if (used_ >= block_bytes) drain();
 }
 
 }  // namespace torv

@@ -168,6 +168,7 @@ void LogReader::open_inside_line(const LogSource& source, std::uint64_t from, st
                                  std::size_t end_bytes, std::uint64_t stop, LineEnds ends, std::int16_t port,
                                  bool port_problem) {
   open_range(source, from, stop, ends);
+  inside_ = true;
   raw_number_ = 1;
   s_.line_number = 1;
   s_.server_port = port;
