@@ -314,6 +314,86 @@ namespace {
 // A line taken whole must be exactly what the writer would make of its
 // packets; any line it would make differently is left to the packet path,
 // which then reads it as if nothing had been tried.
+// What a save writes, with the problems it records, reading lines whole
+// where pass_line takes them (as the save does) or packet by packet only.
+struct Written {
+  std::string bytes;
+  std::vector<std::pair<std::uint64_t, std::string>> problems;
+  std::uint64_t lines = 0;
+  bool operator==(const Written&) const = default;
+};
+
+Written write_log(const std::string& log, const IdSet* whole, std::uint64_t stop) {
+  const MemorySource source(log);
+  LogStreamState s;
+  LogReader r(s);
+  LogWriter w(s);
+  r.read_chunk_bytes = 4096;  // lines end at many places in the buffer
+  r.open_range(source, 0, stop, line_ends_of(source));
+  Written out;
+  StringOutputFile file(out.bytes);
+  w.open_output(&file);
+  std::string_view pa;
+  while (!r.input_ended()) {
+    if (whole && r.pass_line(*whole)) {
+      w.copy_line();
+      continue;
+    }
+    r.next_packet_view(pa);
+    w.write_packet(pa);
+  }
+  EXPECT_TRUE(w.close_output());
+  for (const Problem& p : s.problems.kept) out.problems.emplace_back(p.line, p.what);
+  out.lines = r.lines_read();
+  return out;
+}
+
+// Lines taken whole, one or many at once, write what reading them packet by
+// packet writes, problems and their lines included: among lines that end
+// with a lone CR, change ports, carry no hex text, have too few spaces, a
+// port out of range, packets of other ids, lengths in lower case or with the
+// top bit set, packets across line ends, and with the reading stopped inside
+// the log.
+TEST(LogReaderTest, LinesTakenWholeWriteWhatPacketByPacketWrites) {
+  std::mt19937 rng(7);
+  IdSet ids;
+  ids.add(0x0102);
+  const std::string p1 = "00030102AB", p2 = "000401020000";
+  for (int round = 0; round < 40; ++round) {
+    std::string log;
+    const int lines = 20 + static_cast<int>(rng() % 400);
+    for (int i = 0; i < lines; ++i) {
+      std::string hex;
+      for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) hex += rng() % 2 ? p1 : p2;
+      const std::string prefix = "10:00:0" + std::to_string(i % 10) + " s:1 R ";
+      switch (rng() % 20) {
+        case 0: log += prefix + hex + "\r"; break;
+        case 1: log += "10:00:00 s:2 R " + hex + "\r\n"; break;
+        case 2: log += prefix + "\r\n"; break;
+        case 3: log += "bad\r\n"; break;
+        case 4: log += "10:00:00 s:99999 R " + hex + "\r\n"; break;
+        case 5: log += prefix + hex + "000305550A\r\n"; break;
+        case 6: log += prefix + "000a01020000000000000000\r\n"; break;
+        case 7: log += prefix + hex + p2.substr(0, 6) + "\r\n" + prefix + p2.substr(6) + "\r\n"; break;
+        case 8: log += prefix + "00040102\nABC\r\n"; break;  // LF inside a line of a CR file
+        case 9: log += prefix + hex + "8002AAAA\r\n"; break;  // a problem on the line after a run
+        default: log += prefix + hex + "\r\n"; break;
+      }
+    }
+    if (rng() % 3 == 0) log.resize(log.size() - 2);  // the last line without its end
+    const std::uint64_t stop = rng() % 2 ? UINT64_MAX : rng() % log.size();
+    SCOPED_TRACE("round " + std::to_string(round) + ", stop " + std::to_string(stop));
+    const Written by_packets = write_log(log, nullptr, stop);
+    const Written by_lines = write_log(log, &ids, stop);
+    EXPECT_TRUE(by_lines == by_packets);
+    EXPECT_EQ(by_lines.lines, by_packets.lines);
+    // Nearly every line is read and written: no packet swallows the rest.
+    if (stop == UINT64_MAX) {
+      EXPECT_GT(by_packets.bytes.size(), log.size() / 2);
+    }
+  }
+}
+
 TEST(LogReaderTest, PassLineTakesOnlyLinesTheWriterWouldWriteAgainAsTheyAre) {
   struct Row {
     const char* hex;
