@@ -304,17 +304,21 @@ bool LogReader::fetch(Line& out) {
       s_.record(raw_number_,
                 make_problem(ProblemKind::port_out_of_range, "server port outside -32768..32767; read as 0"));
     }
-    out.prefix = line.substr(0, p3 + 1);
-    out.hex = line.substr(p3 + 1);
-    out.number = raw_number_;
-    out.piece = false;
-    out.continues = opened_;
-    out.ends_whole = long_line_whole_;
-    out.hex_bytes = long_line_hex_;
-    opened_ = false;
+    take_line(out, line, p3 + 1);
     return true;
   }
   return false;
+}
+
+void LogReader::take_line(Line& out, std::string_view line, std::size_t hex_at) {
+  out.prefix = line.substr(0, hex_at);
+  out.hex = line.substr(hex_at);
+  out.number = raw_number_;
+  out.piece = false;
+  out.continues = opened_;
+  out.ends_whole = long_line_whole_;
+  out.hex_bytes = long_line_hex_;
+  opened_ = false;
 }
 
 void LogReader::apply(const Line& line) {
@@ -467,15 +471,8 @@ void LogReader::pass_lines_behind(const IdSet& ids, std::size_t& packets) {
   ++raw_number_;
   consumed_ += next.size() + 2;
   beg_ = at + next.size() + 2;
-  pending_.prefix = next.substr(0, next_hex);
-  pending_.hex = next.substr(next_hex);
   pending_.port = port.port;
-  pending_.number = raw_number_;
-  pending_.piece = false;
-  pending_.continues = opened_;
-  pending_.ends_whole = long_line_whole_;
-  pending_.hex_bytes = long_line_hex_;
-  opened_ = false;
+  take_line(pending_, next, next_hex);
   has_pending_ = true;
 }
 
