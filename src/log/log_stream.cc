@@ -425,7 +425,11 @@ void LogReader::pass_lines_behind(const IdSet& ids, std::size_t& packets) {
   const char* base = buf_.data();
   const char* first = pending_.prefix.data();
   const char* hex_end = pending_.hex.data() + pending_.hex.size();
-  if (first < base || hex_end + 2 != base + beg_ || hex_end[0] != '\r' || hex_end[1] != '\n') return;
+  // The line came from the buffer, not from a long line's pieces.
+  if (std::less<const char*>()(first, base) || hex_end + 2 != base + beg_ || hex_end[0] != '\r' ||
+      hex_end[1] != '\n') {
+    return;
+  }
   const PortMemo::Entry& port = ports_.entries[ports_.last];
   if (port.out_of_range) return;
   std::size_t at = beg_;
