@@ -202,12 +202,13 @@ OwnCharacter own_character_near_end(const LogSource& log, const StretchOptions& 
   std::uint64_t stop = log.size();
   for (std::uint64_t to = log.size(); to > 0 && !stretches.stopped();) {
     batch.clear();
-    for (; to > 0 && batch.size() < batch_size; to = to > kProbe ? to - kProbe : 0) {
+    while (to > 0 && batch.size() < batch_size) {
       const std::uint64_t from = to > kProbe ? to - kProbe : 0;
       if (const auto start = first_line_start(log, from, to, ends)) {
         batch.push_back({*start, stop});
         stop = *start;
       }
+      to = from;
     }
     const std::size_t at = frame_parts(log, batch, ends, max_line_bytes, threads, stretches, found);
     if (at < batch.size()) {

@@ -47,13 +47,17 @@ T load(const char* p) {
 
 }  // namespace
 
+inline bool LogReader::PortMemo::Entry::holds(const char* field2, std::size_t n) const {
+  return size == n && same_bytes(text, field2, n);
+}
+
 std::int16_t LogReader::port_of(std::string_view field2, bool& out_of_range) {
   constexpr std::size_t n = PortMemo::kEntries;
   if (field2.size() <= PortMemo::kBytes) {
     for (std::size_t k = 1; k < n; ++k) {  // the last one matched was tried first
       const std::size_t at = (ports_.last + k) % n;
       const PortMemo::Entry& e = ports_.entries[at];
-      if (e.size == field2.size() && same_bytes(e.text, field2.data(), field2.size())) {
+      if (e.holds(field2.data(), field2.size())) {
         ports_.last = at;
         out_of_range = e.out_of_range;
         return e.port;
@@ -294,7 +298,7 @@ bool LogReader::fetch(Line& out) {
     bool out_of_range = false;
     const std::string_view field2 = line.substr(p1 + 1, p2 - p1 - 1);
     const PortMemo::Entry& last = ports_.entries[ports_.last];
-    if (last.size == field2.size() && same_bytes(last.text, field2.data(), field2.size())) {
+    if (last.holds(field2.data(), field2.size())) {
       out.port = last.port;
       out_of_range = last.out_of_range;
     } else {
@@ -421,7 +425,6 @@ void LogReader::pass_lines_behind(const IdSet& ids, std::size_t& packets) {
   // one that the buffer holds and that would be taken too are taken with it,
   // as one piece of bytes.
   if (ends_ != Ends::cr || inside_ || skip_ != 0 || line_left_ != 0) return;
-
   const char* base = buf_.data();
   const char* first = pending_.prefix.data();
   const char* hex_end = pending_.hex.data() + pending_.hex.size();
@@ -448,7 +451,7 @@ void LogReader::pass_lines_behind(const IdSet& ids, std::size_t& packets) {
     std::size_t space[3];
     if (line.size() > max_line_bytes || !three_spaces(line, space) || space[2] + 1 == line.size()) break;
     const std::size_t field2 = space[1] - space[0] - 1;
-    if (port.size != field2 || !same_bytes(port.text, from + space[0] + 1, field2)) break;
+    if (!port.holds(from + space[0] + 1, field2)) break;
     const std::size_t n = whole_packets(line.substr(space[2] + 1), ids);
     if (n == 0) {
       next = line;

@@ -280,6 +280,8 @@ class LogReader {
       std::size_t size = SIZE_MAX;
       std::int16_t port = 0;
       bool out_of_range = false;
+      // Whether it was made from field 2 of these n bytes.
+      bool holds(const char* field2, std::size_t n) const;
     };
     Entry entries[kEntries];
     std::size_t last = 0;  // the entry that matched last: tried first
@@ -443,7 +445,9 @@ class LogWriter {
 
  private:
   void drain();
-  void copy_raw_lines();
+  // Bytes of whole lines, in pieces, where no packet is pending.
+  template <std::size_t N>
+  void copy_whole(const std::string_view (&pieces)[N]);
   // The packet the pieces make, `size` bytes in all (see write_packet).
   bool put_packet(const std::string_view* pieces, std::size_t count, std::size_t size);
   // Room for n more bytes at the block's end; they count once put() or

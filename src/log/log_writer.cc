@@ -284,30 +284,45 @@ void LogWriter::flush_line() {
   if (used_ >= block_bytes) drain();
 }
 
-void LogWriter::copy_line() {
-  if (s_.line_raw) return copy_raw_lines();
-  const std::string_view hex = s_.line_hex;
-  const std::size_t size = s_.line_prefix.size() + hex.size() + 2;
-  if (hex.size() >= kWriteChunk) {
+template <std::size_t N>
+void LogWriter::copy_whole(const std::string_view (&pieces)[N]) {
+  std::size_t size = 0;
+  bool huge = false;
+  for (const std::string_view p : pieces) {
+    size += p.size();
+    huge = huge || p.size() >= kWriteChunk;
+  }
+  if (huge) {
     drain();
-    if (out_ && !failed_) {
-      failed_ = !out_->write(s_.line_prefix.data(), s_.line_prefix.size()) || !out_->write(hex.data(), hex.size()) ||
-                !out_->write("\r\n", 2);
+    for (const std::string_view p : pieces) {
+      if (out_ && !failed_) failed_ = !out_->write(p.data(), p.size());
     }
     drained_ += size;
     return;
   }
   if (block_.size() - used_ >= size) {
-    copy_to(copy_to(copy_to(block_.data() + used_, s_.line_prefix), hex), "\r\n");
+    char* to = block_.data() + used_;
+    for (const std::string_view p : pieces) to = copy_to(to, p);
     used_ += size;
   } else {
     // Appended rather than given room: room made is filled with zeros first,
     // which for a whole line costs as much as the copy.
-    written_block().append(s_.line_prefix).append(hex).append("\r\n");
+    std::string& block = written_block();
+    for (const std::string_view p : pieces) block.append(p);
     used_ = block_.size();
   }
   if (used_ >= block_bytes) drain();
 }
+
+void LogWriter::copy_line() {
+  if (s_.line_raw) {
+    const std::string_view raw[] = {s_.line_hex};  // line ends and all
+    return copy_whole(raw);
+  }
+  const std::string_view line[] = {s_.line_prefix, s_.line_hex, "\r\n"};
+  copy_whole(line);
+}
+
 
 void LogWriter::drain() {
   drained_ += used_;
@@ -329,24 +344,6 @@ bool LogWriter::close_output() {
 std::string LogWriter::error() const {
   std::string e = out_ ? out_->error() : std::string();
   return e.empty() ? "write failed" : e;
-}
-
-void LogWriter::copy_raw_lines() {
-  const std::string_view bytes = s_.line_hex;
-  if (bytes.size() >= kWriteChunk) {
-    drain();
-    if (out_ && !failed_) failed_ = !out_->write(bytes.data(), bytes.size());
-    drained_ += bytes.size();
-    return;
-  }
-  if (block_.size() - used_ >= bytes.size()) {
-    copy_to(block_.data() + used_, bytes);
-    used_ += bytes.size();
-  } else {
-    written_block().append(bytes);
-    used_ = block_.size();
-  }
-  if (used_ >= block_bytes) drain();
 }
 
 }  // namespace torv
