@@ -34,15 +34,44 @@ inline QuickFilter name_unless_empty(std::string_view pa, std::size_t at, const 
   return QuickFilter::rewritten;
 }
 
+// Steps through a packet's fields as FieldCursor does, on the text as read
+// (no copy). Only length bytes are read: numbers are stepped over and read as
+// 0, for walks whose visitor takes strings alone.
+struct FieldSteps {
+  std::string_view pa;
+  std::int32_t po = 5;  // behind the id
+
+  std::string_view field_text(std::size_t width) const {
+    const auto start = static_cast<std::size_t>(po - 1);
+    if (start >= pa.size()) return {};
+    return pa.substr(start, width);
+  }
+  std::uint8_t get_byte() {
+    const auto v = hex_to_byte(field_text(2));
+    po += 2;
+    return v;
+  }
+  std::int16_t get_integer() {
+    po += 4;
+    return 0;
+  }
+  std::int32_t get_dword() {
+    po += 8;
+    return 0;
+  }
+  void skip_str() {
+    const std::int32_t n = get_byte();
+    po += 2 * n;
+  }
+  void skip_bytes(std::int32_t n) { po += 2 * n; }
+};
+
 // Every string field of the packet written over with what value_of(field)
 // gives (a placeholder and its kind), as the filter's rules that mask every
 // field do.
 template <class ValueOf>
 QuickFilter every_field(std::string_view pa, std::int16_t packet, QuickChanges& changes, ValueOf value_of) {
-  thread_local FieldCursor c;
-  c.pa.clear();  // and append: assign also looks for overlap
-  c.pa.append(pa);
-  c.begin();
+  FieldSteps c{pa};
   changes.count = 0;
   bool fits = true;
   walk_fields(packet, c, [&](Field f) {
@@ -59,6 +88,24 @@ QuickFilter every_field(std::string_view pa, std::int16_t packet, QuickChanges& 
                                         splice.field.data(), splice.field.size(), kind};
   });
   return fits ? QuickFilter::rewritten : QuickFilter::none;
+}
+
+// FieldCursor::peek_str_bytes of the string field at `at`, on the text as
+// read (no copy): its bytes up to the first zero byte, each pair read as
+// hex_to_byte reads it.
+std::size_t str_bytes_at(std::string_view pa, std::size_t at, char* bytes) {
+  const std::size_t n = hex_to_byte(field_detail::cut(pa, at, 2)), from = at + 2;
+  std::size_t i = 0;
+  if (from + 2 * n <= pa.size()) {
+    i = hex_pairs_to_bytes(pa.data() + from, n, bytes);
+    if (const void* zero = std::memchr(bytes, 0, i)) return static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
+  }
+  for (; i < n; ++i) {  // from a pair that is not two digits, or one cut short
+    const std::uint8_t b = hex_to_byte(field_detail::cut(pa, from + 2 * i, 2));
+    if (b == 0) break;
+    bytes[i] = static_cast<char>(b);
+  }
+  return i;
 }
 
 // The UTF-8 of the phrases looked for, made once for every thread.
@@ -79,12 +126,8 @@ Utf8Phrases utf8_of(std::span<const NamingPhrase> phrases) {
 QuickFilter names_in_text(std::string_view pa, std::size_t at, const std::u16string* myname,
                           const Utf8Phrases& phrases, QuickChanges& changes) {
   if (pa.size() < at + 2) return QuickFilter::none;
-  thread_local FieldCursor c;
-  c.pa.clear();  // and append: assign also looks for overlap
-  c.pa.append(pa);
-  c.po = static_cast<std::int32_t>(at + 1);
   char bytes[255];
-  const std::string_view text(bytes, c.peek_str_bytes(bytes));
+  const std::string_view text(bytes, str_bytes_at(pa, at, bytes));
   if (!utf8_reads_back(text)) return QuickFilter::none;
   std::size_t from = std::string_view::npos;
   for (const Utf8Phrase& phrase : phrases) {

@@ -62,8 +62,9 @@ struct FieldVisitor : F... {
 template <class... F>
 FieldVisitor(F...) -> FieldVisitor<F...>;
 
-template <class Visit>
-void walk_fields(std::int16_t packet, FieldCursor& c, Visit&& visit) {
+// Cursor: a FieldCursor, or another with its get_/skip_ steps.
+template <class Cursor, class Visit>
+void walk_fields(std::int16_t packet, Cursor& c, Visit&& visit) {
   namespace id = packet_id;
   auto text = [&](Field f) {
     const std::int32_t at = c.po;
