@@ -120,6 +120,42 @@ bool utf8_reads_back(std::string_view bytes) {
   auto tail = [&](std::size_t i) { return i < n && (at(i) & 0xC0) == 0x80; };
   std::size_t pos = 0;
   while (pos < n) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where they are ASCII and three-byte characters
+    // led by E1-EF (Japanese text mixes the two); E0, two-byte characters and
+    // anything else one at a time below.
+    {
+      char pad[16] = {};  // past the end: zeros, read as ASCII and cut off
+      const char* p = bytes.data() + pos;
+      const std::size_t left = n - pos;
+      if (left < 16) p = static_cast<const char*>(std::memcpy(pad, p, left));
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      std::size_t step = 16;
+      if (high != 0) {
+        const __m128i top2 = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0)));
+        const __m128i top4 = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xF0)));
+        const auto cont =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(top2, _mm_set1_epi8(static_cast<char>(0x80)))));
+        const auto e0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0)))));
+        const auto lead =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(top4, _mm_set1_epi8(static_cast<char>(0xE0))))) & ~e0;
+        // Bytes that break the pattern: a tail where none is due or none where
+        // one is due, and bytes of any other kind.
+        const unsigned due = ((lead << 1) | (lead << 2)) & 0xFFFFu;
+        const unsigned bad = (cont ^ due) | (high & ~(cont | lead));
+        step = static_cast<std::size_t>(std::countr_zero(bad | 0x10000u));
+        // A character begun in the last two bytes before that is not whole.
+        if (step >= 1 && ((lead >> (step - 1)) & 1u)) step -= 1;
+        else if (step >= 2 && ((lead >> (step - 2)) & 1u)) step -= 2;
+      }
+      if (step >= left) return true;
+      if (step != 0) {
+        pos += step;
+        continue;
+      }
+    }
+#endif
     const unsigned lead = at(pos);
     if (lead < 0x80) {
       ++pos;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace torv {
@@ -112,6 +115,45 @@ TEST(CodecTest, ReadsBackOnlyWhatDecodesAndEncodesToItself) {
     EXPECT_FALSE(utf8_reads_back(bad)) << bad;
   }
   EXPECT_TRUE(utf8_reads_back(""));
+}
+
+// The same answer as a character-by-character reading, for texts long enough
+// to be read in wide steps, with every kind of piece at every offset of a
+// step, and texts cut anywhere.
+TEST(CodecTest, ReadsBackInWideStepsAsCharacterByCharacter) {
+  auto one_by_one = [](std::string_view b) {
+    auto at = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned>(static_cast<unsigned char>(b[i])) : 0u; };
+    auto tail = [&](std::size_t i) { return i < b.size() && (at(i) & 0xC0) == 0x80; };
+    for (std::size_t pos = 0; pos < b.size();) {
+      const unsigned lead = at(pos);
+      if (lead < 0x80) pos += 1;
+      else if (lead >= 0xC2 && lead <= 0xDF && tail(pos + 1)) pos += 2;
+      else if (lead >= 0xE0 && lead <= 0xEF && tail(pos + 1) && tail(pos + 2) && (lead != 0xE0 || at(pos + 1) >= 0xA0))
+        pos += 3;
+      else return false;
+    }
+    return true;
+  };
+  const std::string_view pieces[] = {"a", "\xE3\x81\x82", "\xEF\xBF\xBF", "\xE1\x80\x80", "\xED\xA0\x80",
+                                     "\xE0\xA0\x80", "\xC2\x80", "\xE0\x9F\xBF", "\xE3\x81", "\x80",
+                                     "\xC3\x41", "\xF0", "\xFF", "\xE3\x41\x82", "\xE3\x81\xC0"};
+  std::mt19937 rng(23);
+  int clean = 0, unclean = 0;
+  for (int round = 0; round < 30000; ++round) {
+    std::string b;
+    const int n = 1 + static_cast<int>(rng() % 40);
+    const int bad_at = static_cast<int>(rng() % (2 * n));  // often none
+    for (int i = 0; i < n; ++i) {
+      const std::size_t k = i == bad_at ? rng() % std::size(pieces) : rng() % (rng() % 4 ? 4 : 7);
+      b.append(pieces[k]);
+    }
+    if (round % 3 == 0) b.resize(rng() % (b.size() + 1));  // a cut in the middle of a character, too
+    const bool expected = one_by_one(b);
+    ASSERT_EQ(utf8_reads_back(b), expected) << round;
+    (expected ? clean : unclean) += 1;
+  }
+  EXPECT_GT(clean, 5000);
+  EXPECT_GT(unclean, 5000);
 }
 
 }  // namespace
