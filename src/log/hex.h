@@ -99,18 +99,22 @@ inline std::int16_t hex_to_integer(std::string_view text) {
 // False, with nothing read, where any byte is not 0-9 or A-F.
 inline bool upper_hex_8(const char* p, std::uint16_t& first, std::uint16_t& second) {
 #if defined(__SSE2__)
-  // Signed compares: bytes of 0x80 and more are below every digit.
+  // Unsigned with saturation: x - '0' is at most 9 for a digit, x - 'A' at
+  // most 5 for A-F, and every other byte leaves both above.
   const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
-  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('F' + 1)));
-  if ((_mm_movemask_epi8(_mm_or_si128(digit, upper)) & 0xFF) != 0xFF) return false;
-  // A digit's value is its low four bits, plus 9 for A-F.
-  const __m128i v = _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x0F)), _mm_and_si128(upper, _mm_set1_epi8(9)));
+  const __m128i from0 = _mm_sub_epi8(x, _mm_set1_epi8('0')), fromA = _mm_sub_epi8(x, _mm_set1_epi8('A'));
+  const __m128i over = _mm_min_epu8(_mm_subs_epu8(from0, _mm_set1_epi8(9)), _mm_subs_epu8(fromA, _mm_set1_epi8(5)));
+  if ((_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) & 0xFF) != 0xFF) return false;
+  // A digit's value is from0; for A-F, fromA + 10, which is below from0 there
+  // and saturates above it for digits.
+  const __m128i v = _mm_min_epu8(from0, _mm_adds_epu8(fromA, _mm_set1_epi8(10)));
   // Each pair of digits (a 16-bit lane, the first digit low) to its byte.
   const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(v, 8));
-  const auto b = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pairs, pairs)));
-  first = static_cast<std::uint16_t>(((b & 0xFF) << 8) | ((b >> 8) & 0xFF));
-  second = static_cast<std::uint16_t>((((b >> 16) & 0xFF) << 8) | (b >> 24));
+  // The four bytes in text order; reversed, the first two are the high half.
+  const auto t = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pairs, pairs)));
+  const std::uint32_t b = (t << 24) | ((t & 0xFF00u) << 8) | ((t >> 8) & 0xFF00u) | (t >> 24);  // one bswap
+  first = static_cast<std::uint16_t>(b >> 16);
+  second = static_cast<std::uint16_t>(b);
   return true;
 #else
   std::uint64_t x;

@@ -375,7 +375,8 @@ namespace {
 // The packets of a line's hex text where it is whole packets in the writer's
 // form (upper-case length prefixes, bodies of at least the id) all with ids
 // in `ids`; else 0.
-std::size_t whole_packets(std::string_view hex, const IdSet& ids) {
+// Inline: called for every line, its constants stay in registers from line to line.
+[[gnu::always_inline]] inline std::size_t whole_packets(std::string_view hex, const IdSet& ids) {
   const char* p = hex.data();
   const std::size_t n = hex.size();
   std::size_t at = 0, packets = 0;
@@ -383,7 +384,8 @@ std::size_t whole_packets(std::string_view hex, const IdSet& ids) {
     if (n - at < 8) return 0;
     std::uint16_t length16, id;
     if (upper_hex_8(p + at, length16, id)) {  // the common case
-      if (length16 >= 0x8000 || length16 < 2 || n - at - 4 < 2 * std::size_t{length16}) return 0;
+      // 2 to 7FFF, in one compare
+      if (static_cast<std::uint16_t>(length16 - 2) >= 0x7FFE || n - at - 4 < 2 * std::size_t{length16}) return 0;
       if (!ids.has(static_cast<std::int16_t>(id))) return 0;
       at += 4 + 2 * std::size_t{length16};
       ++packets;
