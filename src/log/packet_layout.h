@@ -214,6 +214,13 @@ void walk_fields(std::int16_t packet, Cursor& c, Visit&& visit) {
   }
 }
 
+// walk_fields for a packet known when compiling: the choice among all
+// packets folds away and the visitor is built in.
+template <std::int16_t Packet, class Visit>
+[[gnu::flatten]] void walk_fields_of(FieldCursor& c, Visit&& visit) {
+  walk_fields(Packet, c, visit);
+}
+
 // Every field walk_fields visits, read into memory: for the views, which
 // mostly show a packet's fields in another order than they stand.
 struct PacketFields {

@@ -87,13 +87,55 @@ void directory_learn(std::int16_t packet, std::span<const std::int32_t> ids,
   learn(packet, ids, names, st);
 }
 
+namespace {
+
+// directory_lesson and directory_privacy_lines at once, straight from the
+// packet with its id fixed: each name is decoded once, into its lesson slot.
+template <std::int16_t P>
+void read_lesson(FieldCursor& c, DirectoryLesson& lesson, std::u16string* privacy) {
+  lesson.ids.clear();
+  std::size_t names = 0;
+  std::int32_t second_id = 0;
+  walk_fields_of<P>(c, FieldVisitor{[&](Field) {
+                                      if (lesson.names.size() <= names) lesson.names.emplace_back();
+                                      std::u16string& name = lesson.names[names++];
+                                      name.clear();
+                                      c.append_str(name);
+                                    },
+                                    [&](Field f, std::int32_t v) {
+                                      if (f == Field::character) lesson.ids.push_back(v);
+                                      else if (f == Field::second_id) second_id = v;
+                                    }});
+  lesson.names.resize(names);
+  if (!privacy) return;
+  std::u16string& out = *privacy;
+  if constexpr (P == id::kOwnCharacter) {
+    out += u"キャラ名 : ";
+    out += lesson.names[0];
+    out += u" (";
+    append_number_text(out, second_id);
+    out += u" )";
+    out += kLineEnd;
+  } else if constexpr (P == id::kOtherCharacter) {
+    if (!speaker_id::is_character(lesson.ids[0])) return;
+    out += u"他キャラ : ";
+    out += lesson.names[0];
+    out += kLineEnd;
+  }
+}
+
+}  // namespace
+
 void directory_pre_pass(std::int16_t packet, RenderState& st, View view, std::u16string& out) {
-  if (!directory_pre_pass_learns(packet)) return;
-  PacketFields& f = st.fields;
-  f.read(packet, st.cursor);
-  if (view == View::privacy) directory_privacy_lines(packet, f, out);
   thread_local DirectoryLesson lesson;  // its buffers serve packet after packet
-  directory_lesson(packet, f, lesson);
+  std::u16string* privacy = view == View::privacy ? &out : nullptr;
+  switch (packet) {
+    case id::kOwnCharacter: read_lesson<id::kOwnCharacter>(st.cursor, lesson, privacy); break;
+    case id::kOtherCharacter: read_lesson<id::kOtherCharacter>(st.cursor, lesson, privacy); break;
+    case id::kMemberList: read_lesson<id::kMemberList>(st.cursor, lesson, privacy); break;
+    case id::kCharacterRecord: read_lesson<id::kCharacterRecord>(st.cursor, lesson, privacy); break;
+    default: return;
+  }
   learn(packet, lesson.ids, lesson.names, st);
 }
 

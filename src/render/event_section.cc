@@ -6,12 +6,8 @@
 namespace torv {
 namespace id = packet_id;
 
-void event_section(std::int16_t packet, FieldCursor& c, PacketFields& f, std::vector<std::uint8_t>& choice_numbers,
+void event_section(std::int16_t packet, FieldCursor& c, PacketFields&, std::vector<std::uint8_t>& choice_numbers,
                    ChatState& st, std::u16string& out) {
-  if (packet != id::kEventDialogue && packet != id::kChoiceOffered && packet != id::kChoiceSent &&
-      packet != id::kOpenChatReceived) {
-    return;
-  }
   if (packet == id::kOpenChatReceived) {
     // What characters and partners say is not shown here: the message is
     // read only for the other speakers.
@@ -34,43 +30,62 @@ void event_section(std::int16_t packet, FieldCursor& c, PacketFields& f, std::ve
                              }});
     return;
   }
-  f.read(packet, c);
+  // Each packet read with its id fixed, straight into out where its fields
+  // stand in the order shown.
   switch (packet) {
-    case id::kEventDialogue:
-      out += u" r (イベント) ";
-      out += f.text(Field::title);
-      out += u" : ";
-      out += kLineEnd;
-      f.each_text(Field::line, [&](const std::u16string& l) {
-        out += u'\t';
-        out += l;
-        out += kLineEnd;
-      });
-      return;
-    case id::kChoiceOffered: {
-      std::size_t i = 0;
-      f.each_number(Field::choice_number, [&](std::int32_t n) { choice_numbers[i++] = static_cast<std::uint8_t>(n); });
-      out += u" r (選択肢) ";
-      out += f.text(Field::question);
-      out += u" : ";
-      out += kLineEnd;
-      i = 0;
-      f.each_text(Field::choice_text, [&](const std::u16string& text) {
-        out += u'\t';
-        append_number_text(out, choice_numbers[i++]);
+    case id::kEventDialogue: {
+      // The title stands behind the lines and is shown before them: the
+      // lines are stepped over, then read from where they stand.
+      std::int32_t lines[255];  // a count byte's worth
+      int n = 0;
+      walk_fields_of<id::kEventDialogue>(c, FieldVisitor{[&](Field f) {
+        if (f == Field::line) {
+          lines[n++] = c.po;
+          return;
+        }
+        out += u" r (イベント) ";
+        c.append_str(out);
         out += u" : ";
-        out += text;
         out += kLineEnd;
-      });
+        const std::int32_t behind = c.po;
+        for (int i = 0; i < n; ++i) {
+          c.po = lines[i];
+          out += u'\t';
+          c.append_str(out);
+          out += kLineEnd;
+        }
+        c.po = behind;
+      }});
+      return;
+    }
+    case id::kChoiceOffered: {
+      std::size_t numbers = 0, texts = 0;
+      walk_fields_of<id::kChoiceOffered>(c, FieldVisitor{[&](Field f) {
+                                           if (f == Field::question) {
+                                             out += u" r (選択肢) ";
+                                             c.append_str(out);
+                                             out += u" : ";
+                                             out += kLineEnd;
+                                             return;
+                                           }
+                                           out += u'\t';
+                                           append_number_text(out, choice_numbers[texts++]);
+                                           out += u" : ";
+                                           c.append_str(out);
+                                           out += kLineEnd;
+                                         },
+                                         [&](Field, std::int32_t n) {
+                                           choice_numbers[numbers++] = static_cast<std::uint8_t>(n);
+                                         }});
       return;
     }
     case id::kChoiceSent:
-      out += u" s (選択肢) ";
-      append_number_text(out, f.number(Field::choice) - 1);
-      out += kLineEnd;
-      return;
-    default:
-      return;
+      return walk_fields_of<id::kChoiceSent>(c, FieldVisitor{[&](Field, std::int32_t choice) {
+                                               out += u" s (選択肢) ";
+                                               append_number_text(out, choice - 1);
+                                               out += kLineEnd;
+                                             }});
+    default: return;
   }
 }
 

@@ -7,7 +7,7 @@
 namespace torv {
 namespace id = packet_id;
 
-void name_section(std::int16_t packet, FieldCursor& c, PacketFields& f, NameLines& lines) {
+void name_section(std::int16_t packet, FieldCursor& c, PacketFields&, NameLines& lines) {
   if (packet != id::kEventDialogue && packet != id::kOpenChatReceived && packet != id::kSystemMessage03ED) return;
   if (packet == id::kOpenChatReceived) {
     // A character's own line is never shown here, whatever it holds: its
@@ -32,36 +32,53 @@ void name_section(std::int16_t packet, FieldCursor& c, PacketFields& f, NameLine
     lines.done();
     return;
   }
-  f.read(packet, c);
+  // Each packet read with its id fixed, for the fields shown.
+  thread_local std::u16string text, title;  // their buffers serve packet after packet
   switch (packet) {
     case id::kEventDialogue: {
-      const std::u16string& title = f.text(Field::title);
-      f.each_text(Field::line, [&](const std::u16string& l) {
-        std::u16string* out = lines.candidate(l);
-        if (!out) return;
-        *out += u" r (イベント) ";
-        *out += title;
-        *out += u" : ";
-        *out += kLineEnd;
-        *out += u'\t';
-        *out += l;
-        *out += kLineEnd;
-        lines.done();
-      });
+      // The title stands behind the lines and goes with each line shown:
+      // the lines are stepped over, then read from where they stand.
+      std::int32_t at[255];  // a count byte's worth
+      int n = 0;
+      walk_fields_of<id::kEventDialogue>(c, FieldVisitor{[&](Field f) {
+        if (f == Field::line) {
+          at[n++] = c.po;
+          return;
+        }
+        title.clear();
+        c.append_str(title);
+        const std::int32_t behind = c.po;
+        for (int i = 0; i < n; ++i) {
+          c.po = at[i];
+          text.clear();
+          c.append_str(text);
+          std::u16string* out = lines.candidate(text);
+          if (!out) continue;
+          *out += u" r (イベント) ";
+          *out += title;
+          *out += u" : ";
+          *out += kLineEnd;
+          *out += u'\t';
+          *out += text;
+          *out += kLineEnd;
+          lines.done();
+        }
+        c.po = behind;
+      }});
       return;
     }
     case id::kSystemMessage03ED: {
-      const std::u16string& message = f.text(Field::message);
-      std::u16string* out = lines.candidate(message);
+      text.clear();
+      walk_fields_of<id::kSystemMessage03ED>(c, FieldVisitor{[&](Field) { c.append_str(text); }});
+      std::u16string* out = lines.candidate(text);
       if (!out) return;
       *out += u" r (シ-03ED) ";
-      *out += message;
+      *out += text;
       *out += kLineEnd;
       lines.done();
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

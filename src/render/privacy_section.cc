@@ -16,126 +16,125 @@ bool names_someone(std::u16string_view text, const auto& phrases) {
   return false;
 }
 
-// The label of packets shown as label and their name field.
-std::u16string_view name_label(std::int16_t packet) {
-  switch (packet) {
-    case id::kFriendRequest: return u"r (フレンド要請) : ";
-    case id::kFlyingGarden: return u"飛空庭／テント名 : ";
-    case id::kPartyInvitation: return u"r (パーティー勧誘) : ";
-    case id::kParty: return u"パーティー : ";
-    case id::kRingRoster: return u"リング名簿 : ";
-    case id::kRingName: return u"リング名 : ";
-    case id::kBlockReceived: return u"r (ブロック) ";
-    case id::kBlockSent: return u"s (ブロック) ";
-    case id::kFlyingCastle: return u"飛空城 : ";
-    default: return {};
-  }
-}
-
-// Labels of packets shown as label and their strings, separated by spaces.
-std::u16string_view fields_label(std::int16_t packet) {
-  switch (packet) {
-    case id::kFriendEntry: return u"フレンド : ";
-    case id::kMailSent: return u"s (メール) to ";
-    case id::kMailReceived: return u"r (メール) from ";
-    case id::kGiftReceived: return u"r (ギフト) from ";
-    case id::kGolem: return u"ゴーレム : ";
-    case id::kGolemCatalogue: return u"ゴーレムカタログ : ";
-    default: return {};
-  }
-}
-
-bool shown(std::int16_t packet, std::int16_t port) {
-  switch (packet) {
-    case id::kAccountLoginBranch: return id::is_branch_login_port(port);
-    case id::kAccountLoginMain:
-    case id::kLoginResult: return id::is_main_login_port(port);
-    case id::kCharacterSelection:
-    case id::kOpenChatReceived:
-    case id::kSignboard:
-    case id::kSignboardAlt:
-    case id::kChoiceOffered: return true;
-    default: return !name_label(packet).empty() || !fields_label(packet).empty();
-  }
-}
-
 void labelled(std::u16string& out, std::u16string_view label, std::u16string_view value) {
   out += label;
   out += value;
   out += kLineEnd;
 }
 
+// The label, then the packet's strings in the order they stand, separated by
+// spaces (a packet shown as label and name has that one string).
+template <std::int16_t P>
+void strings_line(FieldCursor& c, std::u16string_view label, std::u16string& out) {
+  out += label;
+  bool first = true;
+  walk_fields_of<P>(c, FieldVisitor{[&](Field) {
+    if (!first) out += u" ";
+    first = false;
+    c.append_str(out);
+  }});
+  out += kLineEnd;
+}
+
+template <std::int16_t P>
+void account_line(FieldCursor& c, std::u16string& out) {
+  out += u"アカウント認証 : ";
+  walk_fields_of<P>(c, FieldVisitor{[&](Field f) {
+    if (f == Field::account) c.append_str(out);
+  }});
+  out += kLineEnd;
+}
+
+// Nothing where the text is empty; its emptiness is known without decoding.
+template <std::int16_t P>
+void signboard_line(FieldCursor& c, ChatState& st, std::u16string& out) {
+  std::int32_t character = 0;
+  walk_fields_of<P>(c, FieldVisitor{[&](Field) {
+                                      const std::int32_t at = c.po;
+                                      if (c.skip_str_empty()) return;
+                                      c.po = at;
+                                      out += u"看板 : ";
+                                      st.append_speaker_label(out, character);
+                                      out += u" ";
+                                      c.append_str(out);
+                                      out += kLineEnd;
+                                    },
+                                    [&](Field, std::int32_t v) { character = v; }});
+}
+
 }  // namespace
 
-void privacy_section(std::int16_t packet, FieldCursor& c, PacketFields& f, ChatState& st, std::int16_t port,
+// Each packet read with its id fixed, only for the fields shown, straight
+// into out where they stand in the order shown.
+void privacy_section(std::int16_t packet, FieldCursor& c, PacketFields&, ChatState& st, std::int16_t port,
                      std::u16string& out) {
-  if (!shown(packet, port)) return;
-  if (packet == id::kOpenChatReceived) {
-    // Only the system's lines can be shown, and most open chat is spoken by
-    // characters: the message is read only where the speaker is the system.
-    thread_local std::u16string message;  // its buffer serves line after line
-    auto is_system = [](std::int32_t speaker) { return speaker == speaker_id::kSystem; };
-    const std::optional<std::int32_t> speaker = read_open_chat(packet, c, message, is_system);
-    const bool system = speaker && is_system(*speaker);
-    if (system && names_someone(message, kNamingSystemTexts)) labelled(out, u" r (オ-1) ", message);
-    return;
-  }
-  f.read(packet, c);
-  if (auto label = name_label(packet); !label.empty()) return labelled(out, label, f.text(Field::name));
-  if (auto label = fields_label(packet); !label.empty()) {
-    out += label;
-    bool first = true;
-    for (Field field : {Field::name, Field::title, Field::body, Field::text}) {
-      if (f.count(field) == 0) continue;
-      if (!first) out += u" ";
-      first = false;
-      out += f.text(field);
-    }
-    out += kLineEnd;
-    return;
-  }
   switch (packet) {
+    case id::kFriendRequest: return strings_line<id::kFriendRequest>(c, u"r (フレンド要請) : ", out);
+    case id::kFlyingGarden: return strings_line<id::kFlyingGarden>(c, u"飛空庭／テント名 : ", out);
+    case id::kPartyInvitation: return strings_line<id::kPartyInvitation>(c, u"r (パーティー勧誘) : ", out);
+    case id::kParty: return strings_line<id::kParty>(c, u"パーティー : ", out);
+    case id::kRingRoster: return strings_line<id::kRingRoster>(c, u"リング名簿 : ", out);
+    case id::kRingName: return strings_line<id::kRingName>(c, u"リング名 : ", out);
+    case id::kBlockReceived: return strings_line<id::kBlockReceived>(c, u"r (ブロック) ", out);
+    case id::kBlockSent: return strings_line<id::kBlockSent>(c, u"s (ブロック) ", out);
+    case id::kFlyingCastle: return strings_line<id::kFlyingCastle>(c, u"飛空城 : ", out);
+    case id::kFriendEntry: return strings_line<id::kFriendEntry>(c, u"フレンド : ", out);
+    case id::kMailSent: return strings_line<id::kMailSent>(c, u"s (メール) to ", out);
+    case id::kMailReceived: return strings_line<id::kMailReceived>(c, u"r (メール) from ", out);
+    case id::kGiftReceived: return strings_line<id::kGiftReceived>(c, u"r (ギフト) from ", out);
+    case id::kGolem: return strings_line<id::kGolem>(c, u"ゴーレム : ", out);
+    case id::kGolemCatalogue: return strings_line<id::kGolemCatalogue>(c, u"ゴーレムカタログ : ", out);
     case id::kAccountLoginBranch:
-    case id::kAccountLoginMain: return labelled(out, u"アカウント認証 : ", f.text(Field::account));
-    case id::kLoginResult:
-      out += u"認証結果 : ";
-      append_number_text(out, f.number(Field::result));
-      out += kLineEnd;
+      if (id::is_branch_login_port(port)) account_line<id::kAccountLoginBranch>(c, out);
       return;
+    case id::kAccountLoginMain:
+      if (id::is_main_login_port(port)) account_line<id::kAccountLoginMain>(c, out);
+      return;
+    case id::kLoginResult:
+      if (!id::is_main_login_port(port)) return;
+      return walk_fields_of<id::kLoginResult>(c, FieldVisitor{[&](Field, std::int32_t result) {
+                                                out += u"認証結果 : ";
+                                                append_number_text(out, result);
+                                                out += kLineEnd;
+                                              }});
     case id::kCharacterSelection: {
       out += u"キャラ選択 : ";
       int i = 0;
-      f.each_text(Field::name, [&](const std::u16string& name) {
-        append_number_text(out, ++i);
-        out += u"=";
-        out += name;
-      });
+      walk_fields_of<id::kCharacterSelection>(c, FieldVisitor{[&](Field) {
+                                                append_number_text(out, ++i);
+                                                out += u"=";
+                                                c.append_str(out);
+                                              }});
       out += kLineEnd;
       return;
     }
-    case id::kSignboard:
-    case id::kSignboardAlt: {
-      const std::u16string& text = f.text(Field::text);
-      if (text.empty()) return;
-      out += u"看板 : ";
-      st.append_speaker_label(out, f.number(Field::character));
-      out += u" ";
-      out += text;
-      out += kLineEnd;
-      return;
-    }
+    case id::kSignboard: return signboard_line<id::kSignboard>(c, st, out);
+    case id::kSignboardAlt: return signboard_line<id::kSignboardAlt>(c, st, out);
     case id::kChoiceOffered: {
-      const std::u16string& q = f.text(Field::question);
-      if (names_someone(q, kNamingQuestions)) {
+      thread_local std::u16string question;  // its buffer serves packet after packet
+      question.clear();
+      walk_fields_of<id::kChoiceOffered>(c, FieldVisitor{[&](Field f) {
+        if (f == Field::question) c.append_str(question);
+      }});
+      if (names_someone(question, kNamingQuestions)) {
         out += u" r (選択肢) ";
-        out += q;
+        out += question;
         out += u" : ";
         out += kLineEnd;
       }
       return;
     }
-    default:
+    case id::kOpenChatReceived: {
+      // Only the system's lines can be shown, and most open chat is spoken by
+      // characters: the message is read only where the speaker is the system.
+      thread_local std::u16string message;  // its buffer serves line after line
+      auto is_system = [](std::int32_t speaker) { return speaker == speaker_id::kSystem; };
+      const std::optional<std::int32_t> speaker = read_open_chat(packet, c, message, is_system);
+      const bool system = speaker && is_system(*speaker);
+      if (system && names_someone(message, kNamingSystemTexts)) labelled(out, u" r (オ-1) ", message);
       return;
+    }
+    default: return;
   }
 }
 
