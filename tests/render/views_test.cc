@@ -46,6 +46,8 @@ std::string open_chat(std::int32_t speaker, const char* m) {
   return PacketBuilder(id::kOpenChatReceived).dword(speaker).str(m).body();
 }
 std::string two(std::int16_t i, const char* a, const char* b) { return PacketBuilder(i).str(a).str(b).body(); }
+// The packet without its last `pairs` bytes: fields behind the end read short or empty.
+std::string cut(const PacketBuilder& p, std::size_t pairs) { return p.body().substr(0, p.body().size() - 2 * pairs); }
 
 struct Row {
   const char* name;
@@ -95,6 +97,8 @@ TEST(EventViewTest, Lines) {
       {"dialogue", {{PacketBuilder(1017).dword(1).word(2).byte(2).str("A").str("B").word(0).str("T").body()}},
        u" r (イベント) T : \r\n\tA\r\n\tB\r\n"},
       {"dialogue without lines", {{PacketBuilder(1017).dword(1).word(2).byte(0).word(0).str("T").body()}}, u" r (イベント) T : \r\n"},
+      {"dialogue cut inside its lines", {{cut(PacketBuilder(1017).dword(1).word(2).byte(3).str("AB").str("CD"), 1)}},
+       u" r (イベント)  : \r\n\tAB\r\n\tC\r\n\t\r\n"},
       {"choices", {{PacketBuilder(1526).str("Q").byte(2).byte(1).byte(2).byte(2).str("X").str("Y").body()}},
        u" r (選択肢) Q : \r\n\t 1 : X\r\n\t 2 : Y\r\n"},
       {"more numbers than texts", {{PacketBuilder(1526).str("Q").byte(3).byte(1).byte(2).byte(3).byte(1).str("X").body()}},
@@ -138,8 +142,9 @@ TEST(PrivacyViewTest, Lines) {
                           {PacketBuilder(500).skip(8).str("S").str("B").body()}, {PacketBuilder(211).dword(1).str("F").body()}},
        u"s (メール) to A T B\r\nr (メール) from A T B\r\nr (ギフト) from S B\r\nr (フレンド要請) : F\r\n"},
       {"signboards", {{other(42, "N")}, {PacketBuilder(1050).dword(42).str("T").body()}, {PacketBuilder(1051).dword(43).str("U").body()},
-                      {PacketBuilder(1050).dword(42).str("").body()}},
-       u"他キャラ : N\r\n看板 : N :  T\r\n看板 : 不明 43 :  U\r\n"},
+                      {PacketBuilder(1050).dword(42).str("").body()}, {PacketBuilder(1050).dword(42).str(std::string("\0T", 2)).body()},
+                      {PacketBuilder(1051).dword(43).str(std::string("V\0W", 3)).body()}, {cut(PacketBuilder(1050).dword(42).str("XY"), 1)}},
+       u"他キャラ : N\r\n看板 : N :  T\r\n看板 : 不明 43 :  U\r\n看板 : 不明 43 :  V\r\n看板 : N :  X\r\n"},
       {"system texts of speaker -1", {{open_chat(-1, "ソラさんに")}, {open_chat(-1, "ソラさんをパーティーへ誘いました")}, {open_chat(5, "さんがあいさつをしています")}},
        u" r (オ-1) ソラさんをパーティーへ誘いました\r\n"},
       {"questions", {{PacketBuilder(1526).str("を使用されました").byte(0).byte(0).body()}, {PacketBuilder(1526).str("Aさんの飛空庭").byte(0).byte(0).body()}},
@@ -164,6 +169,9 @@ TEST(NameViewTest, Lines) {
       {"header repeated per matching line",
        {{own("ミナト")}, {PacketBuilder(1017).dword(1).word(2).byte(3).str("ミナト").str("x").str("やあミナト").word(0).str("T").body()}},
        u" r (イベント) T : \r\n\tミナト\r\n r (イベント) T : \r\n\tやあミナト\r\n"},
+      {"dialogue cut inside its lines",
+       {{own("A")}, {cut(PacketBuilder(1017).dword(1).word(2).byte(3).str("xA").str("AB").str("A"), 3)}},
+       u" r (イベント)  : \r\n\txA\r\n r (イベント)  : \r\n\tA\r\n"},
       {"speaker ranges",
        {{own("ミナト")}, {open_chat(42, "ミナト")}, {open_chat(10000, "ミナト")}, {open_chat(30001, "ミナト")}, {open_chat(-5, "ミナト")},
         {open_chat(-1, "ミナト")}},
