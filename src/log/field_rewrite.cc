@@ -29,7 +29,7 @@ void rewrite(std::string& text, std::int32_t p, std::u16string_view value, const
              std::int32_t& after_replace, const std::string_view* utf8 = nullptr) {
   const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
   const std::size_t n = hex_to_byte(cut(text, at, 2));
-  const bool had_zero = field_detail::has_zero_pair(cut(text, at + 2, 2 * n));
+  const bool had_zero = field_detail::has_zero_pair(text, at + 2, 2 * n);
 
   char hex[2 + 2 * kMaxFieldBytes];
   std::size_t m = 0;  // bytes of the new field
@@ -79,7 +79,7 @@ FieldValue::FieldValue(std::u16string_view v) : value(v), hex(2 * 3 * v.size(), 
 
 FieldSplice splice_string_field_utf8(std::string_view text, std::size_t at, std::string_view utf8, char* field) {
   const std::size_t n = hex_to_byte(cut(text, at, 2));
-  const bool had_zero = field_detail::has_zero_pair(cut(text, at + 2, 2 * n));
+  const bool had_zero = field_detail::has_zero_pair(text, at + 2, 2 * n);
   std::size_t m = utf8_to_fit(utf8, had_zero);
   put_bytes_hex(utf8.substr(0, m), field + 2);
   if (had_zero) {

@@ -67,15 +67,25 @@ inline std::string_view cut(std::string_view text, std::size_t from, std::size_t
   return std::string_view(text.data() + from, std::min(count, text.size() - from));
 }
 
-// True when a pair of hex characters at an even offset of hex is "00".
-inline bool has_zero_pair(std::string_view hex) {
+// True when a pair of hex characters at an even offset of text's
+// [from, from + count) is "00" (the range cut short by the text's end).
+inline bool has_zero_pair(std::string_view text, std::size_t from, std::size_t count) {
+  const std::string_view hex = cut(text, from, count);
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_set1_epi8('0');
-  for (; i + 16 <= hex.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex.data() + i));
-    const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-    if (m & (m >> 1) & 0x5555u) return true;
+  // Pairs compared as 16-bit lanes; the last pairs read by a load that ends
+  // with them, reaching back into the text (so, no scalar tail).
+  if (hex.size() % 2 == 0 && from + hex.size() >= 16) {
+    const __m128i zeros = _mm_set1_epi16(0x3030);
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= hex.size(); i += 16)
+      any = _mm_or_si128(any, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hex.data() + i)), zeros));
+    auto m = static_cast<unsigned>(_mm_movemask_epi8(any));
+    if (i < hex.size()) {
+      const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex.data() + hex.size() - 16));
+      m |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(last, zeros))) >> (16 - (hex.size() - i));
+    }
+    return m != 0;
   }
 #endif
   for (; i + 1 < hex.size(); i += 2) {
@@ -89,7 +99,7 @@ inline bool has_zero_pair(std::string_view hex) {
 inline FieldSplice splice_string_field(std::string_view text, std::size_t at, const FieldValue& value) {
   const std::size_t n = hex_to_byte(field_detail::cut(text, at, 2));
   FieldSplice s;
-  s.field = field_detail::has_zero_pair(field_detail::cut(text, at + 2, 2 * n)) ? value.field_with_zero : value.field;
+  s.field = field_detail::has_zero_pair(text, at + 2, 2 * n) ? value.field_with_zero : value.field;
   s.rest = std::min(at + 2 + 2 * n, text.size());
   return s;
 }

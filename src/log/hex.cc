@@ -48,7 +48,24 @@ std::size_t hex_pairs_to_bytes(const char* hex, std::size_t pairs, char* out) {
 }
 
 char* put_bytes_hex(std::string_view bytes, char* out) {
-  for (char c : bytes) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: each nibble to its digit by adding '0', and 7
+  // more where it is above 9.
+  const __m128i low4 = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9);
+  auto digits = [&](__m128i nibbles) {
+    return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), _mm_set1_epi8(7)));
+  };
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), low4));
+    const __m128i low = digits(_mm_and_si128(v, low4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(high, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(high, low));
+    out += 32;
+  }
+#endif
+  for (char c : bytes.substr(i)) {
     std::memcpy(out, &hex_detail::kPairs[2 * std::size_t{static_cast<unsigned char>(c)}], 2);
     out += 2;
   }

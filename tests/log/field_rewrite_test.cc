@@ -1,6 +1,9 @@
 #include "log/field_rewrite.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,36 @@ TEST(FieldRewriteTest, ZeroByteRules) {
     rewrite_string_field(text, 13, FieldValue(r.value), after);
     EXPECT_EQ(text, out);
     EXPECT_EQ(after, 13 + static_cast<std::int32_t>(r.new_field.size()));
+  }
+}
+
+// Zero pairs are looked for in wide steps, the last ones by a load that
+// reaches back into the text before them: a zero pair, or zeros across two
+// pairs, at every place of fields of every length at every offset, and
+// fields cut by the text's end, against a pair-by-pair look.
+TEST(FieldRewriteTest, ZeroPairFoundWhereverItIs) {
+  auto pair_by_pair = [](std::string_view hex) {
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+      if (hex[i] == '0' && hex[i + 1] == '0') return true;
+    }
+    return false;
+  };
+  for (std::size_t from = 0; from < 24; ++from) {
+    for (std::size_t pairs = 0; pairs < 24; ++pairs) {
+      // "00" at each place, odd ones across two pairs; 2 * pairs - 1: none.
+      for (std::size_t zero = 0; zero < std::max<std::size_t>(2 * pairs, 1); ++zero) {
+        std::string text(from, '0');  // zeros around the field are not in it
+        text += std::string(2 * pairs, '1') + "00";
+        if (zero + 1 < 2 * pairs) text[from + zero] = text[from + zero + 1] = '0';
+        for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, 2 * pairs + 2}) {
+          const std::size_t size = from + 2 * pairs + 2 >= cut ? from + 2 * pairs + 2 - cut : 0;
+          const std::string_view t = std::string_view(text).substr(0, size);
+          const std::string_view field = t.substr(std::min(from, t.size()), 2 * pairs);
+          ASSERT_EQ(field_detail::has_zero_pair(t, from, 2 * pairs), pair_by_pair(field))
+              << from << ' ' << pairs << ' ' << zero << ' ' << cut;
+        }
+      }
+    }
   }
 }
 

@@ -83,6 +83,24 @@ TEST(HexTest, PairsToBytesReadsAsHexToByteDoes) {
   }
 }
 
+// Bytes to digits sixteen at a time and the rest one by one: every byte
+// value in every place, texts of every length around the wide steps.
+TEST(HexTest, BytesToHexAsBytePairs) {
+  std::mt19937 rng(5);
+  for (std::size_t size = 0; size < 70; ++size) {
+    for (int round = 0; round < 40; ++round) {
+      std::string bytes(size, '\0');
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(round < 8 ? (i * 37 + round * 32) % 256 : rng() % 256);
+      std::string expected;
+      for (char c : bytes) expected += byte_to_hex(static_cast<std::uint8_t>(c));
+      std::string out(2 * size + 1, 'x');
+      ASSERT_EQ(put_bytes_hex(bytes, out.data()), out.data() + 2 * size);
+      ASSERT_EQ(out.substr(0, 2 * size), expected) << size;
+      ASSERT_EQ(out.back(), 'x');  // nothing written past the digits
+    }
+  }
+}
+
 // The eight-at-once reader takes only upper-case digits: every byte value in
 // every place of a valid text, against the digit-by-digit reading.
 TEST(HexTest, EightUpperCaseDigitsReadAsTwoIntegers) {
