@@ -8,43 +8,20 @@
 namespace torv {
 namespace id = packet_id;
 
-void directory_lesson(std::int16_t packet, const PacketFields& f, DirectoryLesson& lesson) {
-  lesson.ids.clear();
-  std::size_t names = 0;
-  auto name = [&](const std::u16string& n) {
-    if (lesson.names.size() <= names) lesson.names.emplace_back();
-    lesson.names[names++].assign(n);
-  };
-  switch (packet) {
-    case id::kOwnCharacter: name(f.text(Field::name)); break;
-    case id::kOtherCharacter:
-    case id::kCharacterRecord:
-      lesson.ids.push_back(f.number(Field::character));
-      name(f.text(Field::name));
-      break;
-    case id::kMemberList:
-      f.each_number(Field::character, [&](std::int32_t character) { lesson.ids.push_back(character); });
-      f.each_text(Field::name, name);
-      break;
-    default: break;
-  }
-  lesson.names.resize(names);
-}
-
-void directory_privacy_lines(std::int16_t packet, const PacketFields& f, std::u16string& out) {
+void directory_privacy_lines(std::int16_t packet, const DirectoryLesson& lesson, std::u16string& out) {
   switch (packet) {
     case id::kOwnCharacter:
       out += u"キャラ名 : ";
-      out += f.text(Field::name);
+      out += lesson.names[0];
       out += u" (";
-      append_number_text(out, f.number(Field::second_id));
+      append_number_text(out, lesson.second_id);
       out += u" )";
       out += kLineEnd;
       return;
     case id::kOtherCharacter:
-      if (speaker_id::is_character(f.number(Field::character))) {
+      if (speaker_id::is_character(lesson.ids[0])) {
         out += u"他キャラ : ";
-        out += f.text(Field::name);
+        out += lesson.names[0];
         out += kLineEnd;
       }
       return;
@@ -89,13 +66,12 @@ void directory_learn(std::int16_t packet, std::span<const std::int32_t> ids,
 
 namespace {
 
-// directory_lesson and directory_privacy_lines at once, straight from the
-// packet with its id fixed: each name is decoded once, into its lesson slot.
+// Each name decoded once, into its slot.
 template <std::int16_t P>
-void read_lesson(FieldCursor& c, DirectoryLesson& lesson, std::u16string* privacy) {
+void read_lesson(FieldCursor& c, DirectoryLesson& lesson) {
   lesson.ids.clear();
+  lesson.second_id = 0;
   std::size_t names = 0;
-  std::int32_t second_id = 0;
   walk_fields_of<P>(c, FieldVisitor{[&](Field) {
                                       if (lesson.names.size() <= names) lesson.names.emplace_back();
                                       std::u16string& name = lesson.names[names++];
@@ -104,38 +80,31 @@ void read_lesson(FieldCursor& c, DirectoryLesson& lesson, std::u16string* privac
                                     },
                                     [&](Field f, std::int32_t v) {
                                       if (f == Field::character) lesson.ids.push_back(v);
-                                      else if (f == Field::second_id) second_id = v;
+                                      else if (f == Field::second_id) lesson.second_id = v;
                                     }});
   lesson.names.resize(names);
-  if (!privacy) return;
-  std::u16string& out = *privacy;
-  if constexpr (P == id::kOwnCharacter) {
-    out += u"キャラ名 : ";
-    out += lesson.names[0];
-    out += u" (";
-    append_number_text(out, second_id);
-    out += u" )";
-    out += kLineEnd;
-  } else if constexpr (P == id::kOtherCharacter) {
-    if (!speaker_id::is_character(lesson.ids[0])) return;
-    out += u"他キャラ : ";
-    out += lesson.names[0];
-    out += kLineEnd;
-  }
 }
 
 }  // namespace
 
-void directory_pre_pass(std::int16_t packet, RenderState& st, View view, std::u16string& out) {
-  thread_local DirectoryLesson lesson;  // its buffers serve packet after packet
-  std::u16string* privacy = view == View::privacy ? &out : nullptr;
+void read_directory_lesson(std::int16_t packet, FieldCursor& c, DirectoryLesson& lesson) {
   switch (packet) {
-    case id::kOwnCharacter: read_lesson<id::kOwnCharacter>(st.cursor, lesson, privacy); break;
-    case id::kOtherCharacter: read_lesson<id::kOtherCharacter>(st.cursor, lesson, privacy); break;
-    case id::kMemberList: read_lesson<id::kMemberList>(st.cursor, lesson, privacy); break;
-    case id::kCharacterRecord: read_lesson<id::kCharacterRecord>(st.cursor, lesson, privacy); break;
-    default: return;
+    case id::kOwnCharacter: return read_lesson<id::kOwnCharacter>(c, lesson);
+    case id::kOtherCharacter: return read_lesson<id::kOtherCharacter>(c, lesson);
+    case id::kMemberList: return read_lesson<id::kMemberList>(c, lesson);
+    case id::kCharacterRecord: return read_lesson<id::kCharacterRecord>(c, lesson);
+    default:
+      lesson.ids.clear();
+      lesson.names.clear();
+      return;
   }
+}
+
+void directory_pre_pass(std::int16_t packet, RenderState& st, View view, std::u16string& out) {
+  if (!directory_pre_pass_learns(packet)) return;
+  thread_local DirectoryLesson lesson;  // its buffers serve packet after packet
+  read_directory_lesson(packet, st.cursor, lesson);
+  if (view == View::privacy) directory_privacy_lines(packet, lesson, out);
   learn(packet, lesson.ids, lesson.names, st);
 }
 

@@ -346,13 +346,12 @@ struct RenderWork {
     Scratch& sc = r.scratch;
     HoleChat& chat = sc.chat;
     if (directory_pre_pass_learns(id)) {
-      sc.fields.read(id, c);
-      directory_lesson(id, sc.fields, sc.lesson);
+      read_directory_lesson(id, c, sc.lesson);
       out.lesson(id, sc.lesson.ids, sc.lesson.names);
       chat.holes.clear();
       chat.base = s.out.text.size();
       // No view shows more of these packets than the pre-pass's lines.
-      if (view == View::privacy) directory_privacy_lines(id, sc.fields, s.out.text);
+      if (view == View::privacy) directory_privacy_lines(id, sc.lesson, s.out.text);
       return out.fragment(chat.base, chat.holes);
     }
     if (view == View::event && id == packet_id::kChoiceOffered) return out.packet(r.reader.server_port(), c.pa);

@@ -46,14 +46,16 @@ inline bool directory_pre_pass_learns(std::int16_t id) {
          id == packet_id::kCharacterRecord;
 }
 // directory_pre_pass in two halves, so that the packet can be read away from
-// the pass's state: what one of those packets teaches (f read from it)...
+// the pass's state: what one of those packets teaches (read from c, behind
+// the id)...
 struct DirectoryLesson {
   std::vector<std::int32_t> ids;
   std::vector<std::u16string> names;
+  std::int32_t second_id = 0;  // 511's, for its privacy line
 };
-void directory_lesson(std::int16_t id, const PacketFields& f, DirectoryLesson& lesson);
+void read_directory_lesson(std::int16_t id, FieldCursor& c, DirectoryLesson& lesson);
 // ...its privacy lines, which come from the packet alone...
-void directory_privacy_lines(std::int16_t id, const PacketFields& f, std::u16string& out);
+void directory_privacy_lines(std::int16_t id, const DirectoryLesson& lesson, std::u16string& out);
 // ...and the lesson taken in, in file order.
 void directory_learn(std::int16_t id, std::span<const std::int32_t> ids, std::span<const std::u16string_view> names,
                      RenderState& st);
