@@ -75,6 +75,7 @@ struct SaveWork {
   // Where the filter rewrites little, one thread streams a long line faster
   // than the line is cut into parts for several.
   bool cuts_long_lines = masks_names || settings.off(box::kOwnName);
+  QuickPlan plan{settings, untouched, masks_names};
   bool written = true;
   bool own_character_seen = false;  // a packet 511 in the text accepted
 
@@ -90,9 +91,16 @@ struct SaveWork {
     const bool read = r.reader.next_packet_view(text);
     const bool has_id = text.size() >= 4;
     const std::int16_t id = has_id ? id_of(text) : 0;
-    if (has_id && untouched.has(id)) return write_unchanged(r, text, read);
+    // Without masking, no packet goes the short way: the ids left alone are
+    // asked straight, without the plan's table.
+    const QuickRule rule = !has_id       ? QuickRule{}
+                           : masks_names ? plan.rule(id)
+                                         : QuickRule{untouched.has(id) ? QuickRule::unchanged : QuickRule::filter};
+    if (rule.kind == QuickRule::unchanged) return write_unchanged(r, text, read);
     QuickChanges changes;
-    switch (has_id && masks_names ? quick_filter(text, id, settings, r.reader.server_port(), count_own_name_left ? nullptr : &s.state, changes) : QuickFilter::none) {
+    switch (rule.kind == QuickRule::filter ? QuickFilter::none
+                                           : quick_filter(rule, text, id, settings, r.reader.server_port(),
+                                                          count_own_name_left ? nullptr : &s.state, changes)) {
       case QuickFilter::unchanged:
         return write_unchanged(r, text, read);
       case QuickFilter::rewritten: {

@@ -21,19 +21,6 @@ namespace {
 using namespace filter_rules;
 namespace id = packet_id;
 
-// A name field that an empty name keeps, at a place fixed by the layout.
-// Where the length byte or the first byte is cut short, the filter decides.
-inline QuickFilter name_unless_empty(std::string_view pa, std::size_t at, const FieldValue& value, Replacement kind,
-                              QuickChanges& changes) {
-  if (pa.size() < at + 4) return QuickFilter::none;
-  const std::size_t n = hex_to_byte(pa.substr(at, 2));
-  if (n == 0 || hex_to_byte(pa.substr(at + 2, 2)) == 0) return QuickFilter::unchanged;
-  const FieldSplice splice = splice_string_field(pa, at, value);
-  changes.changes[0] = {at, splice.rest, splice.field.data(), splice.field.size(), kind};
-  changes.count = 1;
-  return QuickFilter::rewritten;
-}
-
 // Steps through a packet's fields as FieldCursor does, on the text as read
 // (no copy). Only length bytes are read: numbers are stepped over and read as
 // 0, for walks whose visitor takes strings alone.
@@ -176,28 +163,64 @@ std::size_t QuickChanges::pieces(std::string_view pa, std::string_view* out) con
   return n;
 }
 
-QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
-                         std::int16_t server_port, const OwnCharacter* own, QuickChanges& changes) {
+QuickRule quick_rule(std::int16_t packet, const FilterSettings& settings) {
   if (const ChatLayout chat = chat_layout(packet); chat.box >= 0) {
-    if (settings.off(chat.box)) return QuickFilter::none;
-    if (!settings.off(box::kPrivacy)) return QuickFilter::unchanged;
-    return name_unless_empty(pa, chat.name_at, kCharNameValue, Replacement::char_name, changes);
+    if (settings.off(chat.box)) return {};
+    if (!settings.off(box::kPrivacy)) return {QuickRule::unchanged};
+    return {QuickRule::chat_name, static_cast<std::uint8_t>(chat.name_at)};
   }
-  if (!settings.off(box::kPrivacy)) return QuickFilter::none;
+  if (!settings.off(box::kPrivacy)) return {};
   switch (packet) {
     case id::kSignboard:
-    case id::kSignboardAlt:
-      return name_unless_empty(pa, 12, kSignboardValue, Replacement::signboard, changes);
-    case id::kOtherCharacter: {
+    case id::kSignboardAlt: return {QuickRule::signboard, 12};
+    case id::kOtherCharacter: return {QuickRule::other_character, 20};
+    case id::kOpenChatReceived: return {QuickRule::open_chat};
+    case id::kSystemMessage03ED:
+      if (!settings.off(box::kOwnName)) return {};
+      return {QuickRule::system_message};
+    case id::kChoiceOffered: return {QuickRule::choice};
+    case id::kAccountLoginBranch:
+    case id::kAccountLoginMain: return {QuickRule::login};
+    default: return {masked_whole(packet) ? QuickRule::masked_whole : QuickRule::filter};
+  }
+}
+
+QuickPlan::QuickPlan(const FilterSettings& settings, const IdSet& untouched, bool masks)
+    : rules_(kIds), settings_(settings), untouched_(untouched), masks_(masks) {
+  for (std::size_t u = 0; u < kIds; ++u) rules_[u] = far_rule(static_cast<std::int16_t>(u));
+}
+
+QuickRule QuickPlan::far_rule(std::int16_t packet) const {
+  if (untouched_.has(packet)) return {QuickRule::unchanged};
+  if (!masks_) return {};
+  return quick_rule(packet, settings_);
+}
+
+QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
+                         std::int16_t server_port, const OwnCharacter* own, QuickChanges& changes) {
+  return quick_filter(quick_rule(packet, settings), pa, packet, settings, server_port, own, changes);
+}
+
+QuickFilter quick_detail::other_rules(QuickRule rule, std::string_view pa, std::int16_t packet,
+                                      const FilterSettings& settings, std::int16_t server_port, const OwnCharacter* own,
+                                      QuickChanges& changes) {
+  switch (rule.kind) {
+    case QuickRule::filter: return QuickFilter::none;
+    case QuickRule::unchanged: return QuickFilter::unchanged;
+    case QuickRule::chat_name:
+      return quick_detail::name_unless_empty(pa, rule.at, kCharNameValue, Replacement::char_name, changes);
+    case QuickRule::signboard:
+      return quick_detail::name_unless_empty(pa, rule.at, kSignboardValue, Replacement::signboard, changes);
+    case QuickRule::other_character: {
       // A character's name; those of others (monsters, partners) stay.
       if (pa.size() < 22) return QuickFilter::none;
       if (!speaker_id::is_character(hex_to_long(pa.substr(4, 8)))) return QuickFilter::unchanged;
-      const FieldSplice splice = splice_string_field(pa, 20, kOtherNameValue);
-      changes.changes[0] = {20, splice.rest, splice.field.data(), splice.field.size(), Replacement::other_name};
+      const FieldSplice splice = splice_string_field(pa, rule.at, kOtherNameValue);
+      changes.changes[0] = {rule.at, splice.rest, splice.field.data(), splice.field.size(), Replacement::other_name};
       changes.count = 1;
       return QuickFilter::rewritten;
     }
-    case id::kOpenChatReceived: {
+    case QuickRule::open_chat: {
       // Counting the own name left needs the texts decoded.
       if (!own || pa.size() < 14) return QuickFilter::none;
       const std::u16string* myname = settings.off(box::kOwnName) ? &own->myname : nullptr;
@@ -214,16 +237,16 @@ QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterS
       static const Utf8Phrases none;
       return names_in_text(pa, 12, myname, none, changes);
     }
-    case id::kSystemMessage03ED:
-      if (!own || !settings.off(box::kOwnName)) return QuickFilter::none;
+    case QuickRule::system_message: {
+      if (!own) return QuickFilter::none;
       static const Utf8Phrases none;
       return names_in_text(pa, 4, &own->myname, none, changes);
-    case id::kChoiceOffered: {
+    }
+    case QuickRule::choice: {
       static const Utf8Phrases questions = utf8_of(kNamingQuestions);
       return names_in_text(pa, 4, nullptr, questions, changes);
     }
-    case id::kAccountLoginBranch:
-    case id::kAccountLoginMain: {
+    case QuickRule::login: {
       const bool login = packet == id::kAccountLoginBranch ? id::is_branch_login_port(server_port)
                                                            : id::is_main_login_port(server_port);
       if (!login) return QuickFilter::unchanged;
@@ -232,11 +255,11 @@ QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterS
                                     : std::pair(&kAccountValue, Replacement::account);
       });
     }
-    default:
-      if (!masked_whole(packet)) return QuickFilter::none;
+    case QuickRule::masked_whole:
       return every_field(pa, packet, changes,
                          [packet](Field f) { return std::pair(&placeholder(packet, f), replacement_kind(packet, f)); });
   }
+  return QuickFilter::none;
 }
 
 }  // namespace torv

@@ -8,10 +8,15 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "filter/filter_settings.h"
 #include "filter/packet_filter.h"
+#include "filter/filter_rules.h"
 #include "filter/pass_report.h"
+#include "log/field_rewrite.h"
+#include "log/hex.h"
+#include "log/id_set.h"
 
 namespace torv {
 
@@ -38,11 +43,83 @@ struct QuickChanges {
   std::size_t pieces(std::string_view pa, std::string_view* out) const;
 };
 
+// Which of quick_filter's rules a packet id comes under with the settings:
+// found once for an id, not for every packet.
+struct QuickRule {
+  enum Kind : std::uint8_t {
+    filter,     // filter() decides
+    unchanged,  // nothing to change
+    chat_name,  // the speaker's name at `at`
+    signboard,
+    other_character,
+    open_chat,
+    system_message,  // 03ED, with the own name masked
+    choice,
+    login,
+    masked_whole,
+  };
+  Kind kind = filter;
+  std::uint8_t at = 0;
+};
+QuickRule quick_rule(std::int16_t packet, const FilterSettings& settings);
+
+// The rules of every id for one save, looked up in a table: one branch on
+// the rule for a packet rather than a series of them on its id.
+class QuickPlan {
+ public:
+  // Ids in `untouched` go out unchanged; with masks false, every other id
+  // is left to filter().
+  QuickPlan(const FilterSettings& settings, const IdSet& untouched, bool masks);
+  QuickRule rule(std::int16_t packet) const {
+    const auto u = static_cast<std::uint16_t>(packet);
+    return u < kIds ? rules_[u] : far_rule(packet);
+  }
+
+ private:
+  // Ids up to the largest that has a rule of its own.
+  static constexpr std::size_t kIds = 8256;
+  QuickRule far_rule(std::int16_t packet) const;
+  std::vector<QuickRule> rules_;
+  FilterSettings settings_;
+  IdSet untouched_;
+  bool masks_;
+};
+
 // For the packets where it can, what filter() would make of pa, a packet of
 // id `packet` completed by a line of that server port; the tally would hold
 // the changes' rewrites and nothing else (so with own null, the texts the
 // own name is looked for in are left to filter()).
 QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
                          std::int16_t server_port, const OwnCharacter* own, QuickChanges& changes);
+
+namespace quick_detail {
+
+// A name field that an empty name keeps, at a place fixed by the layout.
+// Where the length byte or the first byte is cut short, the filter decides.
+inline QuickFilter name_unless_empty(std::string_view pa, std::size_t at, const FieldValue& value, Replacement kind,
+                                     QuickChanges& changes) {
+  if (pa.size() < at + 4) return QuickFilter::none;
+  const std::size_t n = hex_to_byte(pa.substr(at, 2));
+  if (n == 0 || hex_to_byte(pa.substr(at + 2, 2)) == 0) return QuickFilter::unchanged;
+  const FieldSplice splice = splice_string_field(pa, at, value);
+  changes.changes[0] = {at, splice.rest, splice.field.data(), splice.field.size(), kind};
+  changes.count = 1;
+  return QuickFilter::rewritten;
+}
+
+QuickFilter other_rules(QuickRule rule, std::string_view pa, std::int16_t packet, const FilterSettings& settings,
+                        std::int16_t server_port, const OwnCharacter* own, QuickChanges& changes);
+
+}  // namespace quick_detail
+
+// The same where the packet's rule is known: quick_rule(packet, settings).
+// Inline for the chat packets, the most frequent.
+inline QuickFilter quick_filter(QuickRule rule, std::string_view pa, std::int16_t packet,
+                                const FilterSettings& settings, std::int16_t server_port, const OwnCharacter* own,
+                                QuickChanges& changes) {
+  if (rule.kind == QuickRule::chat_name)
+    return quick_detail::name_unless_empty(pa, rule.at, filter_rules::kCharNameValue, Replacement::char_name, changes);
+  return quick_detail::other_rules(rule, pa, packet, settings, server_port, own, changes);
+}
 
 }  // namespace torv

@@ -9,6 +9,7 @@
 
 #include "filter/packet_filter.h"
 #include "filter/quick_filter.h"
+#include "filter/untouched_ids.h"
 #include "log/hex.h"
 #include "log/packet_ids.h"
 
@@ -68,20 +69,28 @@ TEST(QuickFilterTest, AgreesWithTheFilter) {
       packet_id::kMailReceived,     packet_id::kGiftReceived,      packet_id::kFriendRequest,
       packet_id::kPartyInvitation,  packet_id::kBlockReceived,     packet_id::kBlockSent,
       packet_id::kGolem,            packet_id::kGolemCatalogue,    packet_id::kLoginResult,
-      packet_id::kAccountLoginBranch, packet_id::kAccountLoginMain, 0x1234};
+      packet_id::kAccountLoginBranch, packet_id::kAccountLoginMain, 0x1234,
+      -32477,                       8256,                          0x7FFF};
   // Main login, branch login and other ports.
   constexpr std::int16_t kPorts[] = {12000, 12150, 13000, 12200};
   int answered = 0, rewritten = 0;
   FieldCursor c;
   PacketTally tally;
   for (const FilterSettings& s : settings_to_try()) {
+    // As the save asks: through the rules of its plan.
+    const IdSet untouched = untouched_ids(s);
+    const QuickPlan plan(s, untouched, s.off(box::kPrivacy));
     for (std::int16_t id : ids) {
       for (std::size_t t = 0; t < tails.size(); ++t) {
         const std::string pa = integer_to_hex(id) + tails[t];
         const std::int16_t port = kPorts[t % std::size(kPorts)];
         QuickChanges changes;
         OwnCharacter own{3, u"A"};
-        const QuickFilter quick = quick_filter(pa, id, s, port, &own, changes);
+        const QuickFilter quick = quick_filter(plan.rule(id), pa, id, s, port, &own, changes);
+        if (!untouched.has(id) && s.off(box::kPrivacy)) {
+          QuickChanges direct;
+          ASSERT_EQ(quick_filter(pa, id, s, port, &own, direct), quick) << "id " << id << " text " << pa;
+        }
         if (quick == QuickFilter::none) continue;
         ++answered;
         c.pa = pa;
