@@ -85,13 +85,17 @@ bool FieldCursor::skip_str_empty() {
   return empty;
 }
 
-void FieldCursor::append_str(std::u16string& out) {
+std::size_t FieldCursor::read_str(char16_t* units) {
   const std::int32_t n = get_byte();
   char bytes[255];
   const std::size_t count = str_bytes(pa, po, n, bytes);
   po += 2 * n;
-  char16_t units[255];  // never more units than bytes
-  out.append(units, utf8_decode_to(std::string_view(bytes, count), units));
+  return utf8_decode_to(std::string_view(bytes, count), units);  // never more units than bytes
+}
+
+void FieldCursor::append_str(std::u16string& out) {
+  char16_t units[kMaxStrUnits];
+  out.append(units, read_str(units));
 }
 
 std::u16string FieldCursor::get_str() {

@@ -47,6 +47,10 @@ struct FieldCursor {
   std::u16string get_str();
   // get_str appended to out.
   void append_str(std::u16string& out);
+  // get_str written at units, which has room for kMaxStrUnits; returns the
+  // number written.
+  static constexpr std::size_t kMaxStrUnits = 255;
+  std::size_t read_str(char16_t* units);
 
   // The bytes of the string at po up to its first zero byte, into bytes
   // (room for 255); po stays where it is.

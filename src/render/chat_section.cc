@@ -1,4 +1,5 @@
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -17,12 +18,25 @@ std::u16string_view job_code(std::uint8_t job) {
 
 namespace {
 
+// A short text kept in a fixed room, so that it is copied in one move of
+// the whole room whatever its length.
+struct Piece {
+  static constexpr std::size_t kRoom = 16;
+  char16_t units[kRoom]{};
+  std::size_t size = 0;
+  template <std::size_t N>
+  constexpr Piece(const char16_t (&text)[N]) : size(N - 1) {  // not explicit: the tables are literals
+    static_assert(N - 1 <= kRoom);
+    for (std::size_t i = 0; i < size; ++i) units[i] = text[i];
+  }
+};
+
 // How a chat packet is shown: label, the name field (or the own name in
 // front of the message, for what the player sent), what follows the name,
 // then the message.
 struct ChatLine {
-  std::u16string_view label;
-  std::u16string_view after_name;
+  Piece label;
+  Piece after_name;
   bool sent;
 };
 
@@ -47,6 +61,39 @@ constexpr ChatPacket kChatPackets[] = {
     {id::kShoutReceived, {u" r (大) ", u" : ", false}},
     {id::kJobChatSent, {u" s (職) ", u"", true}},
     {id::kJobChatReceived, {u" r (職) ", u" : ", false}},
+};
+constexpr Piece kJobCodes[] = {u"NV ", u"FI ", u"SU ", u"BP ", u"DE ", u"?? "};
+constexpr Piece kSystemLabel = u" r (オ-1) ", kAnnounceLabel = u" r (オ-0) ", kSpeakerLabel = u" r (オ) ";
+constexpr Piece kColon = u" : ", kEnd = u"\r\n";
+
+// A chat line put together in a buffer of its own and appended to out in
+// one piece (or one on each side of what the state appends there): an
+// append to out for each part cost more than the parts.
+class LineBuffer {
+ public:
+  explicit LineBuffer(std::u16string& out) : out_(out) {}
+  void put(const Piece& p) {
+    std::memcpy(at_, p.units, sizeof p.units);
+    at_ += p.size;
+  }
+  // The units of the string at c; returns how many.
+  std::size_t put_str(FieldCursor& c) {
+    const std::size_t n = c.read_str(at_);
+    at_ += n;
+    return n;
+  }
+  // out with everything put so far.
+  std::u16string& flush() {
+    out_.append(units_, static_cast<std::size_t>(at_ - units_));
+    at_ = units_;
+    return out_;
+  }
+
+ private:
+  std::u16string& out_;
+  // A line's two strings and its pieces, the last with a whole room behind it.
+  char16_t units_[2 * FieldCursor::kMaxStrUnits + 8 * Piece::kRoom];
+  char16_t* at_ = units_;
 };
 
 // Chat packets have small ids: a packet's line is found by one look into a
@@ -84,44 +131,39 @@ void walk_chat(std::size_t place, FieldCursor& c, Visit& visit, std::index_seque
 
 }  // namespace
 
-// Fields are appended straight from the packet: they come in the order they
-// are shown.
+// Fields are put straight from the packet: they come in the order they are
+// shown.
 void chat_section(std::int16_t packet, FieldCursor& c, ChatState& st, std::u16string& out) {
   const std::size_t place = chat_place(packet);
   if (place == 0) return;
   const ChatLine* line = &kChatPackets[place - 1].line;
   const std::size_t mark = out.size();
-  out += line->label;
+  LineBuffer b(out);
+  b.put(line->label);
   std::size_t shown = 0;  // units of the packet's own strings
-  auto append = [&] {
-    const std::size_t before = out.size();
-    c.append_str(out);
-    shown += out.size() - before;
-  };
   auto visit = FieldVisitor{[&](Field f) {
                              if (f == Field::name) {
                                if (line->sent) return;
-                               append();
-                               out += line->after_name;
+                               shown += b.put_str(c);
+                               b.put(line->after_name);
                                return;
                              }
                              if (line->sent) {
-                               st.append_own_name(out);
-                               out += u" : ";
+                               st.append_own_name(b.flush());
+                               b.put(kColon);
                              }
-                             append();
+                             shown += b.put_str(c);
                            },
                            [&](Field f, std::int32_t v) {
                              if (f == Field::job) {
-                               out += job_code(static_cast<std::uint8_t>(v));
-                               out += u" ";
+                               b.put(kJobCodes[std::min<std::int32_t>(v, 5)]);
                                return;
                              }
-                             if (v == speaker_id::kSystem) out += u" r (オ-1) ";
-                             else if (v == speaker_id::kAnnounce) out += u" r (オ-0) ";
+                             if (v == speaker_id::kSystem) b.put(kSystemLabel);
+                             else if (v == speaker_id::kAnnounce) b.put(kAnnounceLabel);
                              else {
-                               out += u" r (オ) ";
-                               st.append_speaker_label(out, v);
+                               b.put(kSpeakerLabel);
+                               st.append_speaker_label(b.flush(), v);
                              }
                            }};
   walk_chat(place - 1, c, visit, std::make_index_sequence<std::size(kChatPackets)>());
@@ -130,7 +172,8 @@ void chat_section(std::int16_t packet, FieldCursor& c, ChatState& st, std::u16st
     out.resize(mark);
     return;
   }
-  out += kLineEnd;
+  b.put(kEnd);
+  b.flush();
 }
 
 }  // namespace torv
