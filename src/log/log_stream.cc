@@ -135,7 +135,6 @@ void LogReader::close_input() {
   }
 }
 
-
 bool LogReader::fill() {
   if (eof_ || !src_) return false;
   if (beg_ > 0) {
@@ -175,6 +174,23 @@ bool LogReader::fill() {
   }
   read_at_ += n;
   end_ += n;
+  return true;
+}
+
+// Most lines: one that ends in CR LF inside the buffer, read as raw_line
+// would read it; false where raw_line has to look.
+[[gnu::always_inline]] inline bool LogReader::plain_line(std::string_view& line) {
+  if (skip_ != 0 || ends_ != Ends::cr || at_stop()) return false;
+  const char* from = buf_.data() + beg_;
+  const std::size_t left = end_ - beg_;
+  const char* cr = static_cast<const char*>(std::memchr(from, '\r', left));
+  if (!cr) return false;
+  const auto n = static_cast<std::size_t>(cr - from);
+  if (n + 1 >= left || cr[1] != '\n' || n > max_line_bytes) return false;
+  ++raw_number_;
+  consumed_ += n + 2;
+  line = std::string_view(from, n);
+  beg_ += n + 2;
   return true;
 }
 
@@ -280,10 +296,21 @@ bool LogReader::raw_line(std::string_view& line) {
   }
 }
 
+[[gnu::always_inline]] inline void LogReader::take_line(Line& out, std::string_view line, std::size_t hex_at) {
+  out.prefix = line.substr(0, hex_at);
+  out.hex = line.substr(hex_at);
+  out.number = raw_number_;
+  out.piece = false;
+  out.continues = opened_;
+  out.ends_whole = long_line_whole_;
+  out.hex_bytes = long_line_hex_;
+  opened_ = false;
+}
+
 bool LogReader::fetch(Line& out) {
   if (line_left_ > 0) return next_piece(out);
   std::string_view line;
-  while (raw_line(line)) {
+  while (plain_line(line) || raw_line(line)) {
     std::size_t space[3];
     if (!three_spaces(line, space)) {
       s_.pass_over(raw_number_, make_problem(ProblemKind::fewer_than_three_spaces,
@@ -312,17 +339,6 @@ bool LogReader::fetch(Line& out) {
     return true;
   }
   return false;
-}
-
-void LogReader::take_line(Line& out, std::string_view line, std::size_t hex_at) {
-  out.prefix = line.substr(0, hex_at);
-  out.hex = line.substr(hex_at);
-  out.number = raw_number_;
-  out.piece = false;
-  out.continues = opened_;
-  out.ends_whole = long_line_whole_;
-  out.hex_bytes = long_line_hex_;
-  opened_ = false;
 }
 
 void LogReader::apply(const Line& line) {

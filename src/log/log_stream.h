@@ -215,6 +215,7 @@ class LogReader {
   void reset();
   bool fill();
   bool fetch(Line& line);
+  bool plain_line(std::string_view& line);
   // The rest of what fetch hands out for the line just read, its hex text at hex_at.
   void take_line(Line& out, std::string_view line, std::size_t hex_at);
   void apply(const Line& line);
