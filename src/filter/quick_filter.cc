@@ -73,6 +73,7 @@ QuickFilter every_field(std::string_view pa, std::int16_t packet, QuickChanges& 
     // Fields cut off by the text's end go behind it, one after another.
     changes.changes[changes.count++] = {std::max(std::min(at, pa.size()), done), std::max(splice.rest, done),
                                         splice.field.data(), splice.field.size(), kind};
+    c.po = static_cast<std::int32_t>(splice.end) + 1;  // stepped over here, not by the walk again
   });
   return fits ? QuickFilter::rewritten : QuickFilter::none;
 }

@@ -48,6 +48,7 @@ void rewrite_string_field(std::string& text, std::int32_t p, const FieldValue& v
 struct FieldSplice {
   std::string_view field;
   std::size_t rest = 0;
+  std::size_t end = 0;  // where the old field ends by its length byte, maybe past the text
 };
 // Inline: the save calls it for most packets it masks.
 FieldSplice splice_string_field(std::string_view text, std::size_t at, const FieldValue& value);
@@ -100,7 +101,8 @@ inline FieldSplice splice_string_field(std::string_view text, std::size_t at, co
   const std::size_t n = hex_to_byte(field_detail::cut(text, at, 2));
   FieldSplice s;
   s.field = field_detail::has_zero_pair(text, at + 2, 2 * n) ? value.field_with_zero : value.field;
-  s.rest = std::min(at + 2 + 2 * n, text.size());
+  s.end = at + 2 + 2 * n;
+  s.rest = std::min(s.end, text.size());
   return s;
 }
 

@@ -76,7 +76,9 @@ inline int hex_digit(char c) { return hex_detail::digit(c); }
 
 // Digits are read from the left up to the first non-digit; no digits read
 // as 0. The value is taken as a two's-complement pattern of the result width.
-inline std::uint8_t hex_to_byte(std::string_view text) {
+// Always inline: a call costs more than the two look-ups, and large callers
+// (the save's loop) otherwise make it one.
+[[gnu::always_inline]] inline std::uint8_t hex_to_byte(std::string_view text) {
   if (text.size() >= 2) {
     int a = hex_detail::digit(text[0]), b = hex_detail::digit(text[1]);
     if ((a | b) >= 0) return static_cast<std::uint8_t>((a << 4) | b);

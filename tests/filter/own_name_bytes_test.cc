@@ -6,8 +6,10 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "filter/filter_rules.h"
 #include "filter/packet_filter.h"
 #include "filter/quick_filter.h"
 #include "log/codec.h"
@@ -68,6 +70,26 @@ std::vector<std::string> messages(const std::string& name) {
     out.push_back(m);
   }
   return out;
+}
+
+// The byte search steps from one place of the needle's last byte to the
+// next: the first match as std::string_view::find finds it, for needles of
+// every length at every place of texts of every length, from bytes that
+// make many near matches.
+TEST(OwnNameBytesTest, ByteSearchFindsTheFirstMatch) {
+  std::mt19937 rng(17);
+  const char alphabet[] = {'\xE3', '\x81', '\x82', 'a', '\x00'};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(rng() % 70, ' ');
+    for (char& c : text) c = alphabet[rng() % (round % 2 ? 3 : 5)];
+    std::string needle(1 + rng() % 12, ' ');
+    for (char& c : needle) c = alphabet[rng() % 3];
+    if (round % 3 == 0 && needle.size() <= text.size()) {
+      text.replace(rng() % (text.size() - needle.size() + 1), needle.size(), needle);  // one match at least
+    }
+    ASSERT_EQ(filter_rules::find_bytes(text, needle), std::string_view(text).find(needle)) << round;
+  }
+  EXPECT_EQ(filter_rules::find_bytes("abc", ""), 0u);
 }
 
 TEST(OwnNameBytesTest, MasksAsTheDecodedTextDoes) {
