@@ -25,8 +25,15 @@ inline bool three_spaces(std::string_view line, std::size_t (&space)[3]) {
     std::uint32_t m = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), blank))) |
                       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), blank)))
                           << 16;
-    for (; m != 0 && found < 3; m &= m - 1) space[found++] = static_cast<std::size_t>(std::countr_zero(m));
-    if (found == 3) return true;
+    // Three spaces there, mostly: taken without a loop.
+    const std::uint32_t m1 = m & (m - 1), m2 = m1 & (m1 - 1);
+    if (m2 != 0) {
+      space[0] = static_cast<std::size_t>(std::countr_zero(m));
+      space[1] = static_cast<std::size_t>(std::countr_zero(m1));
+      space[2] = static_cast<std::size_t>(std::countr_zero(m2));
+      return true;
+    }
+    for (; m != 0; m &= m - 1) space[found++] = static_cast<std::size_t>(std::countr_zero(m));
     i = 32;
   }
   for (; i + 16 <= line.size() && found < 3; i += 16) {
