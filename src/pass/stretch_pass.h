@@ -41,6 +41,10 @@
 //       stretch in file order; false stops the pass
 //   bool cuts_long_lines;  optional: false where a long line is better
 //       streamed by the calling thread than cut into parts read on several
+//   bool calling_thread_reads;  optional: true where, on two threads, the
+//       calling thread costs less reading every other region itself (from
+//       the true State, as with one thread) than taking over a second
+//       worker's stretches
 // Counters and the Output count and hold accepted readings only: a stretch
 // read again counts once.
 #pragma once

@@ -75,10 +75,12 @@ class Pass {
     region_ = region;
     regions_ = (size_ + region_ - 1) / region_;
     if (threads < 2) return;  // the calling thread reads them in turn
-    window_ = threads + 2;
+    alternate_ = threads == 2 && calling_thread_reads();
+    window_ = alternate_ ? kSharedWindow : threads + 2;
     slots_.resize(window_);
     starts_.resize(window_);
-    for (unsigned i = 0; i < threads; ++i) {
+    if (alternate_) claims_.assign(window_, UINT64_MAX);
+    for (unsigned i = alternate_ ? 1 : 0; i < threads; ++i) {
       try {
         workers_.emplace_back([this] { work(); });
       } catch (const std::system_error&) {
@@ -154,6 +156,27 @@ class Pass {
     if constexpr (requires { work_.cuts_long_lines; }) return work_.cuts_long_lines;
     return true;
   }
+  bool calling_thread_reads() const {
+    if constexpr (requires { work_.calling_thread_reads; }) return work_.calling_thread_reads;
+    return false;
+  }
+  // With alternate_, one worker claims regions and the calling thread reads
+  // every region it comes to that the worker has not claimed. The worker
+  // claims the odd regions first, and the calling thread's share from the
+  // far end of the window only when it has none: the two then take about
+  // half each and neither waits long for the other. Under m_.
+  std::optional<std::uint64_t> claimable() const {
+    const std::uint64_t end = std::min(regions_, taken_ + window_);
+    const std::uint64_t from = std::max(taken_, floor_);
+    for (std::uint64_t r = from | 1; r < end; r += 2) {
+      if (claims_[r % window_] != r) return r;
+    }
+    for (std::uint64_t r = end; r-- > from;) {
+      if (r % 2 == 0 && claims_[r % window_] != r) return r;
+    }
+    return std::nullopt;
+  }
+  bool claimed(std::uint64_t region) const { return claims_[region % window_] == region; }
   bool guesses_state() const {
     if constexpr (GuessesState<Work>) return work_.state_changes_output;
     return false;
@@ -162,9 +185,13 @@ class Pass {
   void run_on(S& s, std::uint64_t j);
   // Regions that may be read now and are not yet taken by a worker; under m_.
   std::uint64_t free_jobs() const {
+    if (alternate_) return claimable() ? 1 : 0;
     const std::uint64_t end = std::min(regions_, taken_ + window_);
     return end > next_job_ ? end - next_job_ : 0;
   }
+  std::optional<S> take_for(std::uint64_t region, std::uint64_t& next, std::uint64_t at, const State& state);
+  std::optional<S> take_shared(std::uint64_t region, std::uint64_t& next, std::uint64_t at, const State& state);
+  std::optional<S> accept_slot(Slot slot, std::uint64_t at, const State& state);
   std::optional<S> with_state(S s, std::uint64_t at, const State& state);
   Slot take(std::uint64_t j);
   S spare() {
@@ -195,6 +222,10 @@ class Pass {
   std::uint64_t region_ = 0;
   std::uint64_t regions_ = 0;  // 0: the file is one stretch
   std::uint64_t window_ = 0;
+  bool alternate_ = false;
+  static constexpr std::uint64_t kSharedWindow = 8;
+  std::vector<std::uint64_t> claims_;  // with alternate_: by region modulo the window; under m_
+  std::uint64_t floor_ = 1;  // with alternate_: the worker claims no region below it; under m_
   std::vector<Slot> slots_;
   struct KnownStart {
     std::uint64_t region = UINT64_MAX;
@@ -239,7 +270,12 @@ void Pass<Work>::work() {
         if (--helping_ == 0) wake_stitcher_.notify_all();
         continue;
       }
-      j = next_job_++;
+      if (alternate_) {
+        j = *claimable();
+        claims_[j % window_] = j;
+      } else {
+        j = next_job_++;
+      }
       // Workers wake each other, so that the calling thread wakes one in
       // a few regions only (see take()).
       if (idle_ > 0 && free_jobs() > 0) wake_workers_.notify_one();
@@ -284,14 +320,14 @@ typename Pass<Work>::Slot Pass<Work>::take(std::uint64_t j) {
     std::unique_lock<std::mutex> lock(m_);
     Slot& s = slots_[j % window_];
     // No worker may have the region yet while they all wait for a batch.
-    if (!s.done && idle_ > 0 && next_job_ <= j) wake_workers_.notify_one();
+    if (!alternate_ && !s.done && idle_ > 0 && next_job_ <= j) wake_workers_.notify_one();
     wake_stitcher_.wait(lock, [&] { return s.done; });
     slot = std::move(s);
     s.done = false;  // the rest was moved out
     taken_ = j + 1;
     // Waking a thread costs the waker dearly on some systems: workers that
     // are ahead are woken once a few regions are free, not for each.
-    wake = idle_ > 0 && free_jobs() >= std::max<std::uint64_t>(1, (window_ + 2) / 4);
+    wake = idle_ > 0 && free_jobs() >= (alternate_ ? 1 : std::max<std::uint64_t>(1, (window_ + 2) / 4));
   }
   if (wake) wake_workers_.notify_one();
   return slot;
@@ -342,6 +378,70 @@ std::optional<Stretch<Work>> Pass<Work>::with_state(S s, std::uint64_t at, const
   return head;
 }
 
+// The stretch of `region` a worker read, where it begins at `at` and can be
+// taken with `state`; `next` is the first region whose slot is not taken.
+template <class Work>
+std::optional<Stretch<Work>> Pass<Work>::take_for(std::uint64_t region, std::uint64_t& next, std::uint64_t at,
+                                                  const State& state) {
+  // Stretches of regions behind `at` were overtaken by a reread (or a
+  // long line): those no worker took yet are not read at all.
+  while (next < region) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      if (next_job_ <= next) {
+        next_job_ = taken_ = next = region;
+        break;
+      }
+    }
+    give_back(std::move(take(next++).stretch));
+  }
+  return accept_slot(take(next++), at, state);
+}
+
+// take_for() where the calling thread shares the regions with one worker:
+// none where the worker did not claim `region`, which is then the calling
+// thread's to read.
+template <class Work>
+std::optional<Stretch<Work>> Pass<Work>::take_shared(std::uint64_t region, std::uint64_t& next, std::uint64_t at,
+                                                     const State& state) {
+  std::vector<std::uint64_t> overtaken;
+  bool worker = false;
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    for (; next < region; ++next) {
+      if (claimed(next)) overtaken.push_back(next);
+    }
+    worker = claimed(region);
+    floor_ = std::max(floor_, region + 1);
+    if (!worker && overtaken.empty()) {
+      taken_ = std::max(taken_, region);
+      wake = idle_ > 0 && free_jobs() > 0;
+    }
+  }
+  if (wake) wake_workers_.notify_one();
+  for (std::uint64_t j : overtaken) give_back(std::move(take(j).stretch));
+  next = region + 1;
+  if (!worker) {
+    if (!overtaken.empty()) {
+      std::lock_guard<std::mutex> lock(m_);
+      taken_ = std::max(taken_, region);
+    }
+    return std::nullopt;
+  }
+  return accept_slot(take(region), at, state);
+}
+
+template <class Work>
+std::optional<Stretch<Work>> Pass<Work>::accept_slot(Slot slot, std::uint64_t at, const State& state) {
+  if (slot.start == at) {
+    if (!work_.state_changes_output || slot.state_in == state) return std::move(slot.stretch);
+    return with_state(std::move(slot.stretch), at, state);
+  }
+  give_back(std::move(slot.stretch));
+  return std::nullopt;
+}
+
 template <class Work>
 StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
   StretchPassResult<Work> result;
@@ -358,25 +458,7 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
     // region: the line is read here up to that region's stretch, which is
     // kept for then.
     if (!workers_.empty() && region < regions_ && next <= region) {
-      // Stretches of regions behind `at` were overtaken by a reread (or a
-      // long line): those no worker took yet are not read at all.
-      while (next < region) {
-        {
-          std::lock_guard<std::mutex> lock(m_);
-          if (next_job_ <= next) {
-            next_job_ = taken_ = next = region;
-            break;
-          }
-        }
-        give_back(std::move(take(next++).stretch));
-      }
-      Slot slot = take(next++);
-      if (slot.start == at) {
-        if (!work_.state_changes_output || slot.state_in == result.state) accepted = std::move(slot.stretch);
-        else accepted = with_state(std::move(slot.stretch), at, result.state);
-      } else {
-        give_back(std::move(slot.stretch));
-      }
+      accepted = alternate_ ? take_shared(region, next, at, result.state) : take_for(region, next, at, result.state);
     }
     // Read here from the true State, the stretch is taken as it is read.
     if (!accepted) {

@@ -279,6 +279,8 @@ struct RenderWork {
   const RenderProgress& progress;
   std::uint64_t size;
   bool state_changes_output = settings.off(box::kOwnName) || count_own_name_left;
+  // A stretch shown as it is read leaves no records to write and read back.
+  bool calling_thread_reads = true;
 
   void read(StretchReading<RenderWork>& r) const {
     Stretch<RenderWork>& s = r.stretch;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <chrono>
 #include <random>
 #include <thread>
 #include <utility>
@@ -142,6 +143,10 @@ struct EchoWork {
   using Scratch = NoScratch;
   static constexpr bool kWritesLog = false;
   static constexpr bool state_changes_output = true;
+  bool calling_thread_reads = false;
+  // A calling thread slower than its worker: the worker runs ahead and
+  // claims regions the calling thread would have read.
+  bool slow_accept = false;
 
   void read(StretchReading<EchoWork>& r) const {
     r.next_packet();
@@ -155,6 +160,7 @@ struct EchoWork {
     ++r.stretch.counters.packets;
   }
   bool accept(const Stretch<EchoWork>& s) {
+    if (slow_accept) std::this_thread::sleep_for(std::chrono::microseconds(100));
     if (s.end < last_end) order_kept = false;
     last_end = s.end;
     seen.insert(seen.end(), s.out.seen.begin(), s.out.seen.end());
@@ -185,8 +191,13 @@ TEST(StretchPassTest, DriverHandsOverWhatOneReaderSees) {
         expected.push_back({id, own});
       }
     }
-    for (const StretchOptions& o : {StretchOptions{1, r.split.region_bytes}, r.split}) {
+    // The last: two threads, the calling thread reading the regions its
+    // worker did not claim.
+    const StretchOptions ways[] = {{1, r.split.region_bytes}, r.split, {2, r.split.region_bytes}};
+    for (const StretchOptions& o : ways) {
       EchoWork work;
+      work.calling_thread_reads = &o == &ways[2];
+      work.slow_accept = work.calling_thread_reads && round % 2 == 0;
       const auto pass = run_stretch_pass(in, work, std::size_t{5}, o);
       ASSERT_TRUE(pass.ok) << pass.error;
       EXPECT_TRUE(work.order_kept);
