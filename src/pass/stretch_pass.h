@@ -21,7 +21,10 @@
 // is read more than a few times and the work stays linear in the file;
 // memory holds a window of stretches. With one thread there are no workers: the calling thread reads
 // the stretches one after the other, each from the true State, and a file too
-// small to split, or with no line end to split at, is one stretch.
+// small to split, or with no line end to split at, is one stretch. With two
+// threads, a pass may have one worker claim regions and the calling thread
+// read every region it comes to that the worker has not claimed, the same way
+// from the true State.
 //
 // A pass is a Work type:
 //   using State    = ...;  copied and compared (==); the driver never looks in

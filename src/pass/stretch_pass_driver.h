@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <concepts>
 #include <condition_variable>
 #include <functional>
@@ -75,12 +76,12 @@ class Pass {
     region_ = region;
     regions_ = (size_ + region_ - 1) / region_;
     if (threads < 2) return;  // the calling thread reads them in turn
-    alternate_ = threads == 2 && calling_thread_reads();
-    window_ = alternate_ ? kSharedWindow : threads + 2;
+    shares_regions_ = threads == 2 && calling_thread_reads();
+    window_ = shares_regions_ ? kSharedWindow : threads + 2;
     slots_.resize(window_);
     starts_.resize(window_);
-    if (alternate_) claims_.assign(window_, UINT64_MAX);
-    for (unsigned i = alternate_ ? 1 : 0; i < threads; ++i) {
+    if (shares_regions_) claims_.assign(window_, UINT64_MAX);
+    for (unsigned i = shares_regions_ ? 1 : 0; i < threads; ++i) {
       try {
         workers_.emplace_back([this] { work(); });
       } catch (const std::system_error&) {
@@ -160,7 +161,7 @@ class Pass {
     if constexpr (requires { work_.calling_thread_reads; }) return work_.calling_thread_reads;
     return false;
   }
-  // With alternate_, one worker claims regions and the calling thread reads
+  // With shares_regions_ (two threads), one worker claims regions and the calling thread reads
   // every region it comes to that the worker has not claimed. The worker
   // claims the odd regions first, and the calling thread's share from the
   // far end of the window only when it has none: the two then take about
@@ -185,7 +186,7 @@ class Pass {
   void run_on(S& s, std::uint64_t j);
   // Regions that may be read now and are not yet taken by a worker; under m_.
   std::uint64_t free_jobs() const {
-    if (alternate_) return claimable() ? 1 : 0;
+    if (shares_regions_) return claimable() ? 1 : 0;
     const std::uint64_t end = std::min(regions_, taken_ + window_);
     return end > next_job_ ? end - next_job_ : 0;
   }
@@ -222,10 +223,10 @@ class Pass {
   std::uint64_t region_ = 0;
   std::uint64_t regions_ = 0;  // 0: the file is one stretch
   std::uint64_t window_ = 0;
-  bool alternate_ = false;
+  bool shares_regions_ = false;
   static constexpr std::uint64_t kSharedWindow = 8;
-  std::vector<std::uint64_t> claims_;  // with alternate_: by region modulo the window; under m_
-  std::uint64_t floor_ = 1;  // with alternate_: the worker claims no region below it; under m_
+  std::vector<std::uint64_t> claims_;  // with shares_regions_: by region modulo the window; under m_
+  std::uint64_t floor_ = 1;  // with shares_regions_: the worker claims no region below it; under m_
   std::vector<Slot> slots_;
   struct KnownStart {
     std::uint64_t region = UINT64_MAX;
@@ -270,7 +271,7 @@ void Pass<Work>::work() {
         if (--helping_ == 0) wake_stitcher_.notify_all();
         continue;
       }
-      if (alternate_) {
+      if (shares_regions_) {
         j = *claimable();
         claims_[j % window_] = j;
       } else {
@@ -320,14 +321,14 @@ typename Pass<Work>::Slot Pass<Work>::take(std::uint64_t j) {
     std::unique_lock<std::mutex> lock(m_);
     Slot& s = slots_[j % window_];
     // No worker may have the region yet while they all wait for a batch.
-    if (!alternate_ && !s.done && idle_ > 0 && next_job_ <= j) wake_workers_.notify_one();
+    if (!shares_regions_ && !s.done && idle_ > 0 && next_job_ <= j) wake_workers_.notify_one();
     wake_stitcher_.wait(lock, [&] { return s.done; });
     slot = std::move(s);
     s.done = false;  // the rest was moved out
     taken_ = j + 1;
     // Waking a thread costs the waker dearly on some systems: workers that
     // are ahead are woken once a few regions are free, not for each.
-    wake = idle_ > 0 && free_jobs() >= (alternate_ ? 1 : std::max<std::uint64_t>(1, (window_ + 2) / 4));
+    wake = idle_ > 0 && free_jobs() >= (shares_regions_ ? 1 : std::max<std::uint64_t>(1, (window_ + 2) / 4));
   }
   if (wake) wake_workers_.notify_one();
   return slot;
@@ -404,26 +405,28 @@ std::optional<Stretch<Work>> Pass<Work>::take_for(std::uint64_t region, std::uin
 template <class Work>
 std::optional<Stretch<Work>> Pass<Work>::take_shared(std::uint64_t region, std::uint64_t& next, std::uint64_t at,
                                                      const State& state) {
-  std::vector<std::uint64_t> overtaken;
+  // Claimed regions lie in the window: at most a window's worth are overtaken.
+  std::array<std::uint64_t, kSharedWindow> overtaken;
+  std::size_t overtakes = 0;
   bool worker = false;
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(m_);
     for (; next < region; ++next) {
-      if (claimed(next)) overtaken.push_back(next);
+      if (claimed(next)) overtaken[overtakes++] = next;
     }
     worker = claimed(region);
     floor_ = std::max(floor_, region + 1);
-    if (!worker && overtaken.empty()) {
+    if (!worker && overtakes == 0) {
       taken_ = std::max(taken_, region);
       wake = idle_ > 0 && free_jobs() > 0;
     }
   }
   if (wake) wake_workers_.notify_one();
-  for (std::uint64_t j : overtaken) give_back(std::move(take(j).stretch));
+  for (std::size_t k = 0; k < overtakes; ++k) give_back(std::move(take(overtaken[k]).stretch));
   next = region + 1;
   if (!worker) {
-    if (!overtaken.empty()) {
+    if (overtakes != 0) {
       std::lock_guard<std::mutex> lock(m_);
       taken_ = std::max(taken_, region);
     }
@@ -458,7 +461,7 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
     // region: the line is read here up to that region's stretch, which is
     // kept for then.
     if (!workers_.empty() && region < regions_ && next <= region) {
-      accepted = alternate_ ? take_shared(region, next, at, result.state) : take_for(region, next, at, result.state);
+      accepted = shares_regions_ ? take_shared(region, next, at, result.state) : take_for(region, next, at, result.state);
     }
     // Read here from the true State, the stretch is taken as it is read.
     if (!accepted) {
