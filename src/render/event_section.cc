@@ -12,22 +12,22 @@ void event_section(std::int16_t packet, FieldCursor& c, PacketFields&, std::vect
     // What characters and partners say is not shown here: the message is
     // read only for the other speakers.
     bool shown = false;
-    walk_fields(packet, c,
-                FieldVisitor{[&](Field) {
-                               if (!shown) return;
-                               c.append_str(out);
-                               out += kLineEnd;
-                             },
-                             [&](Field, std::int32_t speaker) {
-                               if (speaker == speaker_id::kSystem) out += u" r (オ-1) ";
-                               else if (speaker == speaker_id::kAnnounce) out += u" r (オ-0) ";
-                               else if (speaker_id::is_character(speaker) || speaker_id::is_partner(speaker)) return;
-                               else {
-                                 out += u" r (オ) ";
-                                 st.append_speaker_label(out, speaker);
-                               }
-                               shown = true;
-                             }});
+    walk_fields_of<id::kOpenChatReceived>(c, FieldVisitor{[&](Field) {
+                                            if (!shown) return;
+                                            c.append_str(out);
+                                            out += kLineEnd;
+                                          },
+                                          [&](Field, std::int32_t speaker) {
+                                            if (speaker == speaker_id::kSystem) out += u" r (オ-1) ";
+                                            else if (speaker == speaker_id::kAnnounce) out += u" r (オ-0) ";
+                                            else if (speaker_id::is_character(speaker) || speaker_id::is_partner(speaker))
+                                              return;
+                                            else {
+                                              out += u" r (オ) ";
+                                              st.append_speaker_label(out, speaker);
+                                            }
+                                            shown = true;
+                                          }});
     return;
   }
   // Each packet read with its id fixed, straight into out where its fields

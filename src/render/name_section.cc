@@ -16,7 +16,7 @@ void name_section(std::int16_t packet, FieldCursor& c, PacketFields&, NameLines&
       return speaker == speaker_id::kSystem || speaker == speaker_id::kAnnounce || !speaker_id::is_character(speaker);
     };
     thread_local std::u16string message;  // its buffer serves line after line
-    const std::optional<std::int32_t> read = read_open_chat(packet, c, message, wanted);
+    const std::optional<std::int32_t> read = read_open_chat(c, message, wanted);
     if (!read || !wanted(*read)) return;
     const std::int32_t speaker = *read;
     std::u16string* out = lines.candidate(message);

@@ -129,7 +129,7 @@ void privacy_section(std::int16_t packet, FieldCursor& c, PacketFields&, ChatSta
       // characters: the message is read only where the speaker is the system.
       thread_local std::u16string message;  // its buffer serves line after line
       auto is_system = [](std::int32_t speaker) { return speaker == speaker_id::kSystem; };
-      const std::optional<std::int32_t> speaker = read_open_chat(packet, c, message, is_system);
+      const std::optional<std::int32_t> speaker = read_open_chat(c, message, is_system);
       const bool system = speaker && is_system(*speaker);
       if (system && names_someone(message, kNamingSystemTexts)) labelled(out, u" r (オ-1) ", message);
       return;

@@ -20,19 +20,17 @@ namespace torv {
 // its message in `message` only where `wanted(speaker)`: a view that leaves
 // most speakers out reads no text for them.
 template <class Wanted>
-std::optional<std::int32_t> read_open_chat(std::int16_t packet, FieldCursor& c, std::u16string& message,
-                                           Wanted wanted) {
+std::optional<std::int32_t> read_open_chat(FieldCursor& c, std::u16string& message, Wanted wanted) {
   std::optional<std::int32_t> speaker;
   bool read = false;
   message.clear();
-  walk_fields(packet, c,
-              FieldVisitor{[&](Field) {
-                             if (read) c.append_str(message);
-                           },
-                           [&](Field, std::int32_t v) {
-                             speaker = v;
-                             read = wanted(v);
-                           }});
+  walk_fields_of<packet_id::kOpenChatReceived>(c, FieldVisitor{[&](Field) {
+                                                  if (read) c.append_str(message);
+                                                },
+                                                [&](Field, std::int32_t v) {
+                                                  speaker = v;
+                                                  read = wanted(v);
+                                                }});
   return speaker;
 }
 
