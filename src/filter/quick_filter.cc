@@ -55,13 +55,19 @@ struct FieldSteps {
 
 // Every string field of the packet written over with what value_of(field)
 // gives (a placeholder and its kind), as the filter's rules that mask every
-// field do.
+// field do; with keep_empty, those that read as empty are left alone.
 template <class ValueOf>
-QuickFilter every_field(std::string_view pa, std::int16_t packet, QuickChanges& changes, ValueOf value_of) {
+QuickFilter every_field(std::string_view pa, std::int16_t packet, QuickChanges& changes, ValueOf value_of,
+                        bool keep_empty = false) {
   FieldSteps c{pa};
   changes.count = 0;
   bool fits = true;
   walk_fields(packet, c, [&](Field f) {
+    if (keep_empty) {
+      // As FieldCursor::skip_str_empty: no length, or a zero first byte.
+      const std::size_t at = static_cast<std::size_t>(c.po - 1);
+      if (hex_to_byte(field_detail::cut(pa, at, 2)) == 0 || hex_to_byte(field_detail::cut(pa, at + 2, 2)) == 0) return;
+    }
     if (changes.count == QuickChanges::kMax) {
       fits = false;
       return;
@@ -182,6 +188,8 @@ QuickRule quick_rule(std::int16_t packet, const FilterSettings& settings) {
     case id::kChoiceOffered: return {QuickRule::choice};
     case id::kAccountLoginBranch:
     case id::kAccountLoginMain: return {QuickRule::login};
+    case id::kLoginResult: return {QuickRule::login_result};
+    case id::kCharacterSelection: return {QuickRule::character_selection};
     default: return {masked_whole(packet) ? QuickRule::masked_whole : QuickRule::filter};
   }
 }
@@ -256,6 +264,18 @@ QuickFilter quick_detail::other_rules(QuickRule rule, std::string_view pa, std::
                                     : std::pair(&kAccountValue, Replacement::account);
       });
     }
+    case QuickRule::login_result: {
+      // The result long behind the first, where the text holds it whole.
+      if (!id::is_main_login_port(server_port)) return QuickFilter::unchanged;
+      if (pa.size() < 20) return QuickFilter::none;
+      static constexpr char kAccountLong[] = "000004D2";  // 1234
+      changes.changes[0] = {12, 20, kAccountLong, 8, Replacement::account};
+      changes.count = 1;
+      return QuickFilter::rewritten;
+    }
+    case QuickRule::character_selection:
+      return every_field(
+          pa, packet, changes, [](Field) { return std::pair(&kCharNameValue, Replacement::char_name); }, true);
     case QuickRule::masked_whole:
       return every_field(pa, packet, changes,
                          [packet](Field f) { return std::pair(&placeholder(packet, f), replacement_kind(packet, f)); });

@@ -56,6 +56,8 @@ struct QuickRule {
     system_message,  // 03ED, with the own name masked
     choice,
     login,
+    login_result,
+    character_selection,
     masked_whole,
   };
   Kind kind = filter;

@@ -69,7 +69,8 @@ TEST(QuickFilterTest, AgreesWithTheFilter) {
       packet_id::kMailReceived,     packet_id::kGiftReceived,      packet_id::kFriendRequest,
       packet_id::kPartyInvitation,  packet_id::kBlockReceived,     packet_id::kBlockSent,
       packet_id::kGolem,            packet_id::kGolemCatalogue,    packet_id::kLoginResult,
-      packet_id::kAccountLoginBranch, packet_id::kAccountLoginMain, 0x1234,
+      packet_id::kAccountLoginBranch, packet_id::kAccountLoginMain, packet_id::kCharacterSelection,
+      0x1234,
       -32477,                       8256,                          0x7FFF};
   // Main login, branch login and other ports.
   constexpr std::int16_t kPorts[] = {12000, 12150, 13000, 12200};
