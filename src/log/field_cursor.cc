@@ -1,5 +1,6 @@
 #include "log/field_cursor.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -71,6 +72,70 @@ std::size_t str_bytes(const std::string& pa, std::int32_t at, std::int32_t n, ch
   return count;
 }
 
+// A pair of hex digits of either case to its byte, by a look-up for each
+// character; kNotPair is set where they are not both digits (the other bits
+// are then meaningless). A string's pairs are
+// read one at a time where they turn into text straight away.
+constexpr std::uint16_t kNotPair = 0x100;
+struct PairHalves {
+  std::array<std::uint16_t, 256> high{}, low{};
+  constexpr PairHalves() {
+    for (std::size_t c = 0; c < 256; ++c) {
+      const int d = hex_detail::kDigit[c];
+      high[c] = d < 0 ? kNotPair : static_cast<std::uint16_t>(d << 4);
+      low[c] = d < 0 ? kNotPair : static_cast<std::uint16_t>(d);
+    }
+  }
+};
+constexpr PairHalves kPairHalves;
+
+inline unsigned pair_at(const char* hex) {
+  return kPairHalves.high[static_cast<unsigned char>(hex[0])] | kPairHalves.low[static_cast<unsigned char>(hex[1])];
+}
+
+// The string of want pairs at hex, all inside the packet, turned into units
+// at w while it holds only ASCII other than zero and the three-byte forms
+// of E1..EE (kana and most kanji) that utf8_decode_to reads the same way;
+// returns the pairs taken, which end where a sequence ends. The rest, if
+// any, is left to str_bytes and utf8_decode_to.
+std::size_t decode_plain(const char* hex, std::size_t want, char16_t*& w) {
+  std::size_t i = 0;
+  while (i < want) {
+    const unsigned a = pair_at(hex + 2 * i);
+    if (a - 1 < 0x7F) {  // ASCII but zero
+#if defined(__SSE2__)
+      while (i + 8 <= want) {
+        unsigned bad;
+        const __m128i eight = hex_detail::pairs8(hex + 2 * i, bad);
+        const unsigned zero =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(eight, _mm_setzero_si128()))) & 0xFFu;
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(eight)) & 0xFFu;
+        if ((bad | zero | high) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(eight, _mm_setzero_si128()));
+        w += 8;
+        i += 8;
+      }
+#endif
+      unsigned b;
+      while (i < want && (b = pair_at(hex + 2 * i)) - 1 < 0x7F) {
+        *w++ = static_cast<char16_t>(b);
+        ++i;
+      }
+      continue;
+    }
+    const std::size_t from = i;
+    while (i + 3 <= want) {
+      const unsigned l = pair_at(hex + 2 * i), d = pair_at(hex + 2 * i + 2), e = pair_at(hex + 2 * i + 4);
+      // E1..EE, then two bytes of 80 or more
+      if (l - 0xE1u > 0x0Du || (d & e & 0x80u) == 0 || ((d | e) & kNotPair) != 0) break;
+      *w++ = static_cast<char16_t>(((l & 0x0Fu) << 12) | ((d & 0x3Fu) << 6) | (e & 0x3Fu));
+      i += 3;
+    }
+    if (i == from) break;
+  }
+  return i;
+}
+
 }  // namespace
 
 std::size_t FieldCursor::peek_str_bytes(char* bytes) const {
@@ -87,10 +152,18 @@ bool FieldCursor::skip_str_empty() {
 
 std::size_t FieldCursor::read_str(char16_t* units) {
   const std::int32_t n = get_byte();
-  char bytes[255];
-  const std::size_t count = str_bytes(pa, po, n, bytes);
+  const std::int32_t at = po;
   po += 2 * n;
-  return utf8_decode_to(std::string_view(bytes, count), units);  // never more units than bytes
+  char16_t* w = units;
+  std::int32_t done = 0;
+  if (at >= 1 && static_cast<std::size_t>(at - 1) + 2 * static_cast<std::size_t>(n) <= pa.size()) {
+    done = static_cast<std::int32_t>(decode_plain(pa.data() + (at - 1), static_cast<std::size_t>(n), w));
+    if (done == n) return static_cast<std::size_t>(w - units);
+  }
+  char bytes[255];
+  const std::size_t count = str_bytes(pa, at + 2 * done, n - done, bytes);
+  w += utf8_decode_to(std::string_view(bytes, count), w);  // never more units than bytes
+  return static_cast<std::size_t>(w - units);
 }
 
 void FieldCursor::append_str(std::u16string& out) {

@@ -103,24 +103,34 @@ void expect_plain_reading(const std::string& pa, std::int32_t po) {
   ASSERT_EQ(c.po, po + 2 + 2 * hex_to_byte(std::string_view(pa).substr(static_cast<std::size_t>(po - 1), 2)));
 }
 
-// Strings are read eight bytes at a time where the processor can: every
-// length, a zero byte or a pair that is no number at each place, and the
-// field at each offset, give what the plain rules give.
+// Strings are read eight bytes at a time where the processor can, and
+// ASCII and kana straight from their digits: every length, of ASCII and of
+// kana mixed with ASCII and other forms (cut short inside a character where
+// the length ends there), a zero byte or a pair that is no number or would
+// begin or end another form at each place, and the field at each offset,
+// give what the plain rules give.
 TEST(FieldCursorTest, StringFieldsReadAsByThePlainRules) {
-  const std::string odd[] = {"00", "0G", "G0", "1G", "g1", " 1", "1 ", "ff", "Ff", "80", "E3", "7F", std::string(2, '\xff')};
-  for (std::size_t before = 0; before < 10; ++before) {
-    for (int n = 0; n <= 40; ++n) {
-      std::string body;
-      for (int i = 0; i < n; ++i) body += byte_to_hex(static_cast<std::uint8_t>(0x41 + i % 26));
-      const std::string head = "0000" + std::string(2 * before, '1') + byte_to_hex(static_cast<std::uint8_t>(n));
-      const auto po = static_cast<std::int32_t>(5 + 2 * before);
-      expect_plain_reading(head + body, po);
-      expect_plain_reading(head + body.substr(0, body.size() / 2), po);  // cut short by the end
-      for (int at = 0; at < n; ++at) {
-        for (const std::string& o : odd) {
-          std::string b = body;
-          b.replace(static_cast<std::size_t>(2 * at), 2, o);
-          expect_plain_reading(head + b + "41", po);
+  const std::string odd[] = {"00", "0G", "G0", "1G", "g1", " 1", "1 ", "ff", "Ff", "80", "E3", "7F", std::string(2, '\xff'),
+                             "E0", "E1", "EE", "EF", "ED", "C2", "BF", "C0", "e3", "EG", "8 "};
+  const std::uint8_t mixed[] = {0xE3, 0x81, 0x82, 0x41, 0xE4, 0xBA, 0x86, 0xEF, 0xBC, 0x9F, 0x42, 0x43, 0xE3, 0x83, 0xBF,
+                                0xE9, 0x80, 0x80, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0xE3, 0x80, 0x81};
+  for (const bool kana : {false, true}) {
+    for (std::size_t before = 0; before < 10; ++before) {
+      for (int n = 0; n <= 40; ++n) {
+        std::string body;
+        for (int i = 0; i < n; ++i) {
+          body += byte_to_hex(kana ? mixed[static_cast<std::size_t>(i) % sizeof mixed] : static_cast<std::uint8_t>(0x41 + i % 26));
+        }
+        const std::string head = "0000" + std::string(2 * before, '1') + byte_to_hex(static_cast<std::uint8_t>(n));
+        const auto po = static_cast<std::int32_t>(5 + 2 * before);
+        expect_plain_reading(head + body, po);
+        expect_plain_reading(head + body.substr(0, body.size() / 2), po);  // cut short by the end
+        for (int at = 0; at < n; ++at) {
+          for (const std::string& o : odd) {
+            std::string b = body;
+            b.replace(static_cast<std::size_t>(2 * at), 2, o);
+            expect_plain_reading(head + b + "41", po);
+          }
         }
       }
     }
