@@ -135,7 +135,11 @@ class Renderer {
         case RecordKind::fragment:
           page_check();
           ++kept_;
-          fill(rec_.text, rec_.holes);
+          if (rec_.hole_count == 0) {
+            st_.pages.page.back().append(rec_.text);
+            continue;
+          }
+          fill(rec_.text, rec_.hole_count, [this](std::uint32_t i) { return RecordReader::hole(rec_.packed_holes, i); });
           continue;
         case RecordKind::name_lines: {
           page_check();
@@ -144,8 +148,11 @@ class Renderer {
           for (const Record::Candidate& c : rec_.candidates) {
             const std::span<const ChatHole> own = holes.first(c.holes);
             holes = holes.subspan(c.holes);
-            if (find_text(c.match, st_.dpname) != 0) fill(c.text, own);
-            else used_ += own.size();
+            if (find_text(c.match, st_.dpname) != 0) {
+              fill(c.text, c.holes, [&own](std::uint32_t i) -> const ChatHole& { return own[i]; });
+            } else {
+              used_ += own.size();
+            }
           }
           continue;
         }
@@ -197,16 +204,16 @@ class Renderer {
     fetched_ += n;
   }
 
-  // Lines built on a reading thread, completed with the state's parts.
-  void fill(std::u16string_view text, std::span<const ChatHole> holes) {
+  // Lines built on a reading thread, completed with the state's parts;
+  // hole(i) for i below `holes` gives them in order.
+  template <class Hole>
+  void fill(std::u16string_view text, std::uint32_t holes, Hole hole) {
     std::u16string& out = st_.pages.page.back();
     std::size_t done = 0;
-    auto copy_to = [&](std::size_t at) {
-      out.append(text.substr(done, at - done));
-      done = at;
-    };
-    for (const ChatHole& h : holes) {
-      copy_to(h.at);
+    for (std::uint32_t i = 0; i < holes; ++i) {
+      const ChatHole& h = hole(i);
+      out.append(text.substr(done, h.at - done));
+      done = h.at;
       if (h.own) {
         chat_.append_own_name(out);
         continue;
@@ -215,7 +222,7 @@ class Renderer {
       fetch_ahead();
       chat_.append_speaker_label(out, h.speaker);
     }
-    copy_to(text.size());
+    out.append(text.substr(done));
   }
 
   // Out of line: page_check runs for every packet, and seldom begins one.

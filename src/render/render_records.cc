@@ -30,7 +30,7 @@ void RecordWriter::fragment(std::size_t text_before, const std::vector<ChatHole>
 }
 
 void RecordWriter::put_holes(const std::vector<ChatHole>& holes) {
-  constexpr std::size_t kHoleBytes = 2 * sizeof(std::uint32_t) + 1;
+  constexpr std::size_t kHoleBytes = RecordReader::kHoleBytes;
   char hole[kHoleBytes];
   for (const ChatHole& h : holes) {
     if (!h.own) r_.touches.push_back(h.speaker);

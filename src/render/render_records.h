@@ -159,7 +159,10 @@ struct Record {
   std::int16_t port = 0;     // packet
   std::string_view pa;       // packet
   std::u16string_view text;  // fragment: the lines' text
-  std::vector<ChatHole> holes;  // fragment, name_lines (all lines' in order)
+  std::vector<ChatHole> holes;  // name_lines (all lines' in order)
+  // fragment: its holes as they are in the records (see RecordReader::hole)
+  const char* packed_holes = nullptr;
+  std::uint32_t hole_count = 0;
   struct Candidate {
     std::u16string_view match;
     std::u16string_view text;
@@ -180,6 +183,17 @@ class RecordReader {
   // The next record into rec; false at the end. rec's views point into the
   // records and its vectors keep their buffers from call to call.
   bool next(Record& rec);
+  // Hole i of a fragment's packed holes: read where it is used, not copied
+  // out first.
+  static ChatHole hole(const char* packed, std::uint32_t i) {
+    const char* p = packed + std::size_t{i} * kHoleBytes;
+    ChatHole h;
+    std::memcpy(&h.at, p, sizeof h.at);
+    h.own = p[sizeof h.at] != 0;
+    std::memcpy(&h.speaker, p + sizeof h.at + 1, sizeof h.speaker);
+    return h;
+  }
+  static constexpr std::size_t kHoleBytes = 2 * sizeof(std::uint32_t) + 1;
 
  private:
   void take_holes(Record& rec);
@@ -229,7 +243,9 @@ inline bool RecordReader::next(Record& rec) {
     }
     case RecordKind::fragment: {
       const auto units = take<std::uint32_t>();
-      take_holes(rec);
+      rec.hole_count = take<std::uint32_t>();
+      rec.packed_holes = p_;
+      p_ += rec.hole_count * kHoleBytes;
       rec.text = std::u16string_view(text_, units);
       text_ += units;
       return true;
