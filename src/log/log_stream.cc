@@ -183,6 +183,8 @@ bool LogReader::fill() {
   if (skip_ != 0 || ends_ != Ends::cr || at_stop()) return false;
   const char* from = buf_.data() + beg_;
   const std::size_t left = end_ - beg_;
+  // An empty buffer may have no memory at all: memchr wants some.
+  if (left == 0) return false;
   const char* cr = static_cast<const char*>(std::memchr(from, '\r', left));
   if (!cr) return false;
   const auto n = static_cast<std::size_t>(cr - from);
