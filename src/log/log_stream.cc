@@ -358,6 +358,10 @@ void LogReader::apply(const Line& line) {
   if (s_.hex.empty()) {
     s_.carry.clear();
     s_.hex = line.hex;  // the common case: no copy until a packet crosses a line end
+  } else if (line.piece && !std::less<const char*>()(s_.hex.data(), buf_.data()) &&
+             s_.hex.data() + s_.hex.size() == line.hex.data()) {
+    // A piece read in behind it (keep_live_text_before_piece).
+    s_.hex = std::string_view(s_.hex.data(), s_.hex.size() + line.hex.size());
   } else {
     s_.carry.append(line.hex);
     s_.hex = s_.carry;
@@ -372,7 +376,7 @@ bool LogReader::no_more_input() {
 bool LogReader::read_log_line() {
   // What is left of the live text must outlive the buffer refill that
   // fetching may do.
-  if (!s_.hex.empty()) {
+  if (!s_.hex.empty() && !keep_live_text_before_piece()) {
     const char* c = s_.carry.data();
     std::less<const char*> before;
     if (!before(s_.hex.data(), c) && !before(c + s_.carry.size(), s_.hex.data())) {

@@ -208,6 +208,7 @@ class LogReader {
   // Ends the stretch here when hand_over_long_lines asks for it.
   bool hand_over_long_line();
   bool next_piece(Line& piece);
+  bool keep_live_text_before_piece();
   // Passes over the rest of the open long line.
   void close_long_line();
   std::size_t grown_size() const;

@@ -2,6 +2,7 @@
 // grown to hold them.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -138,6 +139,32 @@ bool LogReader::open_long_line(std::string_view& line) {
   if (rest == 0) {
     consumed_ += end_bytes;
     skip_ += end_bytes;
+  }
+  return true;
+}
+
+// The live text ends where the long line's next piece begins: instead of a
+// copy of the text and of every piece behind it, the text is moved to the
+// buffer's front and the piece read in behind it. False where that does not
+// hold, or the text takes too much of the buffer; the caller then copies.
+bool LogReader::keep_live_text_before_piece() {
+  const std::size_t t = s_.hex.size();
+  char* base = buf_.data();
+  std::less<const char*> before;
+  if (line_left_ == 0 || has_pending_ || beg_ != end_ || t > buf_.size() / 2 || before(s_.hex.data(), base) ||
+      s_.hex.data() + t != base + end_) {
+    return false;
+  }
+  std::memmove(base, s_.hex.data(), t);
+  beg_ = 0;
+  end_ = t;
+  const bool read = fill();  // behind the text: beg_ is 0, so nothing moves
+  s_.hex = std::string_view(buf_.data(), t);
+  beg_ = t;
+  if (!read) {
+    s_.carry.assign(s_.hex);  // as without this: the piece's read fails again, at once
+    s_.hex = s_.carry;
+    end_ = t;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <span>
 
@@ -543,6 +544,86 @@ TEST(LogWriterTest, LongLinesUnderTheRightPrefix) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_TRUE(round_trip(r.log) == r.saved);
+  }
+}
+
+}  // namespace
+}  // namespace torv
+
+namespace torv {
+namespace {
+
+// Packets, their lines and ports, the problems and what a save writes, with
+// the log read through a buffer of chunk bytes.
+struct ReadAndWritten {
+  std::vector<Cut> packets;
+  std::vector<std::pair<std::uint64_t, std::string>> problems;
+  std::string bytes;
+  bool operator==(const ReadAndWritten&) const = default;
+};
+
+ReadAndWritten read_in_chunks(const std::string& log, std::size_t chunk) {
+  const MemorySource source(log);
+  LogStreamState s;
+  LogReader r(s);
+  LogWriter w(s);
+  r.read_chunk_bytes = chunk;
+  r.open_input(source);
+  ReadAndWritten out;
+  StringOutputFile file(out.bytes);
+  w.open_output(&file);
+  std::string_view pa;
+  while (!r.input_ended()) {
+    // As a save does: an empty text where none was read ends the line.
+    if (r.next_packet_view(pa)) out.packets.push_back({s.line_number, r.server_port(), std::string(pa)});
+    w.write_packet(pa);
+  }
+  EXPECT_TRUE(w.close_output());
+  for (const Problem& p : s.problems.kept) out.problems.emplace_back(p.line, p.what);
+  return out;
+}
+
+// A line longer than the buffer comes in pieces, and a packet cut by a
+// piece's end is put together with the next piece; read so, every packet,
+// line number, problem and written byte is what reading the lines whole
+// gives: packets of every length up to beyond half the buffer, cut anywhere,
+// in lines that end, continue into the next line or stop the packets with a
+// length whose top bit is set.
+TEST(LogReaderTest, LongLinesReadInPiecesAsWhole) {
+  std::mt19937 rng(11);
+  constexpr std::size_t kChunk = 4096;
+  auto hex_digits = [&](std::size_t n, bool lower) {
+    static constexpr char kUpper[] = "0123456789ABCDEF", kLower[] = "0123456789abcdef";
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += (lower ? kLower : kUpper)[rng() % 16];
+    return s;
+  };
+  for (int round = 0; round < 30; ++round) {
+    std::string log;
+    const int lines = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < lines; ++i) {
+      std::string hex;
+      const std::size_t want = rng() % 3 == 0 ? rng() % 200 : 5000 + rng() % 60000;
+      while (hex.size() < want) {
+        // Mostly short packets, some of more than half the buffer's hex.
+        const std::size_t bytes = rng() % 8 == 0 ? 1100 + rng() % 3000 : 2 + rng() % 60;
+        char length[5];
+        std::snprintf(length, sizeof length, "%04zX", bytes);
+        hex += length + hex_digits(2 * bytes, rng() % 10 == 0);
+      }
+      switch (rng() % 10) {
+        case 0: hex.resize(rng() % (hex.size() + 1)); break;  // the last packet runs on into the next line
+        case 1: hex.insert(rng() % (hex.size() + 1), "8001AA"); break;
+        default: break;
+      }
+      log += "10:00:0" + std::to_string(i % 10) + " s:" + std::to_string(1 + rng() % 2) + " R " + hex +
+             (rng() % 5 == 0 ? "\n" : "\r\n");  // an LF alone stays inside the line of a CR LF log
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    const ReadAndWritten whole = read_in_chunks(log, std::size_t{1} << 20);
+    const ReadAndWritten pieces = read_in_chunks(log, kChunk);
+    ASSERT_FALSE(whole.packets.empty());
+    EXPECT_TRUE(pieces == whole);
   }
 }
 
