@@ -128,7 +128,19 @@ bool utf8_reads_back(std::string_view bytes) {
       char pad[16] = {};  // past the end: zeros, read as ASCII and cut off
       const char* p = bytes.data() + pos;
       const std::size_t left = n - pos;
-      if (left < 16) p = static_cast<const char*>(std::memcpy(pad, p, left));
+      if (left < 16) {
+        // Copied in two overlapping pieces, without a call: most texts are short.
+        if (left >= 8) {
+          std::memcpy(pad, p, 8);
+          std::memcpy(pad + left - 8, p + left - 8, 8);
+        } else if (left >= 4) {
+          std::memcpy(pad, p, 4);
+          std::memcpy(pad + left - 4, p + left - 4, 4);
+        } else {
+          for (std::size_t i = 0; i < left; ++i) pad[i] = p[i];
+        }
+        p = pad;
+      }
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
       std::size_t step = 16;
