@@ -44,6 +44,8 @@ inline std::int16_t id_of(std::string_view text) {
 struct SaveScratch {
   LineTrial trial;
   PacketTally tally;
+  // Kept here, not made (and zeroed) for every packet that needs it.
+  std::string_view pieces[2 * QuickChanges::kMax + 1];
 };
 
 // The line at the reader, when it can go out whole: its packets, or 0.
@@ -112,7 +114,7 @@ struct SaveWork {
           out = r.writer.write_packet(std::string_view(text.data(), c.at), std::string_view(c.field, c.field_size),
                                      std::string_view(text.data() + c.rest, text.size() - c.rest));
         } else {
-          std::string_view pieces[2 * QuickChanges::kMax + 1];
+          std::string_view* pieces = r.scratch.pieces;
           out = r.writer.write_packet(std::span(pieces, changes.pieces(text, pieces)));
         }
         if (!read) return;

@@ -57,12 +57,15 @@ struct FieldSteps {
 // gives (a placeholder and its kind), as the filter's rules that mask every
 // field do; with keep_empty, those that read as empty are left alone.
 template <class ValueOf>
-QuickFilter every_field(std::string_view pa, std::int16_t packet, QuickChanges& changes, ValueOf value_of,
+QuickFilter every_field(std::string_view text, std::int16_t packet, QuickChanges& changes, ValueOf value_of,
                         bool keep_empty = false) {
-  FieldSteps c{pa};
+  FieldSteps c{text};
   changes.count = 0;
   bool fits = true;
   walk_fields(packet, c, [&](Field f) {
+    // The cursor's copy of the text: the text's own would be kept in memory
+    // for the visitor and read back as a whole while its halves are written.
+    const std::string_view pa = c.pa;
     if (keep_empty) {
       // As FieldCursor::skip_str_empty: no length, or a zero first byte.
       const std::size_t at = static_cast<std::size_t>(c.po - 1);
