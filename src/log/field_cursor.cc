@@ -93,9 +93,32 @@ inline unsigned pair_at(const char* hex) {
   return kPairHalves.high[static_cast<unsigned char>(hex[0])] | kPairHalves.low[static_cast<unsigned char>(hex[1])];
 }
 
+// One of the rarer forms utf8_decode_to reads as a character, taken where it
+// stands at pair i: EF with two bytes of 80..BF (full-width signs), C2..DF
+// with one byte of 80 or more (of at most BF behind DF).
+inline bool take_other(const char* hex, std::size_t want, std::size_t& i, char16_t*& w) {
+  const unsigned l = pair_at(hex + 2 * i);
+  if (l == 0xEF && i + 3 <= want) {
+    const unsigned d = pair_at(hex + 2 * i + 2), e = pair_at(hex + 2 * i + 4);
+    if ((d & e & 0x80u) == 0 || ((d | e) & (kNotPair | 0x40u)) != 0) return false;
+    *w++ = static_cast<char16_t>(((l & 0x0Fu) << 12) | ((d & 0x3Fu) << 6) | (e & 0x3Fu));
+    i += 3;
+    return true;
+  }
+  if (l - 0xC2u <= 0x1Du && i + 2 <= want) {
+    const unsigned d = pair_at(hex + 2 * i + 2);
+    if ((d & 0x80u) == 0 || (d & kNotPair) != 0 || (l == 0xDF && (d & 0x40u) != 0)) return false;
+    *w++ = static_cast<char16_t>(((l & 0x1Fu) << 6) | (d & 0x3Fu));
+    i += 2;
+    return true;
+  }
+  return false;
+}
+
 // The string of want pairs at hex, all inside the packet, turned into units
-// at w while it holds only ASCII other than zero and the three-byte forms
-// of E1..EE (kana and most kanji) that utf8_decode_to reads the same way;
+// at w while it holds only ASCII other than zero, the three-byte forms of
+// E1..EE (kana and most kanji) and the forms take_other takes, which
+// utf8_decode_to reads the same way;
 // returns the pairs taken, which end where a sequence ends. The rest, if
 // any, is left to str_bytes and utf8_decode_to.
 std::size_t decode_plain(const char* hex, std::size_t want, char16_t*& w) {
@@ -131,6 +154,7 @@ std::size_t decode_plain(const char* hex, std::size_t want, char16_t*& w) {
       *w++ = static_cast<char16_t>(((l & 0x0Fu) << 12) | ((d & 0x3Fu) << 6) | (e & 0x3Fu));
       i += 3;
     }
+    if (i < want && take_other(hex, want, i, w)) continue;
     if (i == from) break;
   }
   return i;

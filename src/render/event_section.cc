@@ -20,8 +20,8 @@ void event_section(std::int16_t packet, FieldCursor& c, PacketFields&, std::vect
                                           [&](Field, std::int32_t speaker) {
                                             if (speaker == speaker_id::kSystem) out += u" r (オ-1) ";
                                             else if (speaker == speaker_id::kAnnounce) out += u" r (オ-0) ";
-                                            else if (speaker_id::is_character(speaker) || speaker_id::is_partner(speaker))
-                                              return;
+                                            else if (speaker_id::is_character(speaker)) return;
+                                            else if (speaker_id::is_partner(speaker)) return;
                                             else {
                                               out += u" r (オ) ";
                                               st.append_speaker_label(out, speaker);

@@ -110,16 +110,20 @@ void expect_plain_reading(const std::string& pa, std::int32_t po) {
 // begin or end another form at each place, and the field at each offset,
 // give what the plain rules give.
 TEST(FieldCursorTest, StringFieldsReadAsByThePlainRules) {
-  const std::string odd[] = {"00", "0G", "G0", "1G", "g1", " 1", "1 ", "ff", "Ff", "80", "E3", "7F", std::string(2, '\xff'),
-                             "E0", "E1", "EE", "EF", "ED", "C2", "BF", "C0", "e3", "EG", "8 "};
-  const std::uint8_t mixed[] = {0xE3, 0x81, 0x82, 0x41, 0xE4, 0xBA, 0x86, 0xEF, 0xBC, 0x9F, 0x42, 0x43, 0xE3, 0x83, 0xBF,
-                                0xE9, 0x80, 0x80, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0xE3, 0x80, 0x81};
+  const std::string odd[] = {"00", "0G", "G0", "1G", "g1", " 1", "1 ", "ff", "Ff", "80", "E3", "7F",
+                             std::string(2, '\xff'), "E0", "E1", "EE", "EF", "ED", "C2", "BF", "C0", "e3",
+                             "EG", "8 ", "DF"};
+  const std::uint8_t mixed[] = {0xE3, 0x81, 0x82, 0x41, 0xE4, 0xBA, 0x86, 0xEF, 0xBC, 0x9F, 0x42, 0x43,
+                                0xE3, 0x83, 0xBF, 0xE9, 0x80, 0x80, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49,
+                                0x4A, 0x4B, 0xE3, 0x80, 0x81, 0xC3, 0xA9, 0xDF, 0xBF, 0x4C, 0xDF, 0xC0,
+                                0x4D, 0xEF, 0xC0, 0x80, 0xEF, 0xBF, 0xBD};
   for (const bool kana : {false, true}) {
     for (std::size_t before = 0; before < 10; ++before) {
       for (int n = 0; n <= 40; ++n) {
         std::string body;
         for (int i = 0; i < n; ++i) {
-          body += byte_to_hex(kana ? mixed[static_cast<std::size_t>(i) % sizeof mixed] : static_cast<std::uint8_t>(0x41 + i % 26));
+          const auto k = static_cast<std::size_t>(i);
+          body += byte_to_hex(kana ? mixed[k % sizeof mixed] : static_cast<std::uint8_t>(0x41 + k % 26));
         }
         const std::string head = "0000" + std::string(2 * before, '1') + byte_to_hex(static_cast<std::uint8_t>(n));
         const auto po = static_cast<std::int32_t>(5 + 2 * before);
