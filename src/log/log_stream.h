@@ -166,8 +166,9 @@ class LogReader {
   // pieces instead of this one holding what it makes of it.
   static constexpr std::size_t kHandOverBytes = std::size_t{1} << 20;
   bool hand_over_long_lines = false;
-  // Whether state.line_prefix follows the lines read: a reading that writes
-  // no log needs no copy of every line's prefix.
+  // Whether state.line_prefix follows the lines read, and a long line is
+  // looked through for whether its packets end in it: a reading that writes
+  // no log needs neither.
   bool keeps_line_prefix = true;
   bool stopped_before_long_line() const { return handed_over_; }
 

@@ -94,9 +94,14 @@ bool LogReader::open_long_line(std::string_view& line) {
   if (hex_at >= held) return false;
   // Whether its packets end within it decides the prefix its output goes
   // out under; the walk begins with a packet left open by the lines before.
+  // Only a writer asks that: a reading that writes no log (keeps no prefix)
+  // looks for the line end alone.
+  const bool walks = keeps_line_prefix;
   FramingWalk walk;
-  walk.feed(s_.hex);
-  walk.feed(std::string_view(text + hex_at, held - hex_at));
+  if (walks) {
+    walk.feed(s_.hex);
+    walk.feed(std::string_view(text + hex_at, held - hex_at));
+  }
   const std::uint64_t room = max_line_bytes - held;
   std::vector<char> chunk(kScanChunk);
   std::uint64_t rest = 0;  // bytes of the line behind the buffer
@@ -112,7 +117,7 @@ bool LogReader::open_long_line(std::string_view& line) {
     const char* hit = static_cast<const char*>(std::memchr(c, line_end_byte(ends_), n));
     const std::size_t in = hit ? static_cast<std::size_t>(hit - c) : n;
     if (at - read_at_ + in > room) return false;
-    walk.feed(std::string_view(c, in));
+    if (walks) walk.feed(std::string_view(c, in));
     if (hit) {
       rest = at - read_at_ + in;
       end_bytes = 1;
@@ -133,7 +138,7 @@ bool LogReader::open_long_line(std::string_view& line) {
   beg_ = end_;
   line_left_ = rest;
   line_end_bytes_ = end_bytes;
-  long_line_whole_ = walk.at_end_of_packet();
+  long_line_whole_ = walks && walk.at_end_of_packet();
   long_line_hex_ = held - hex_at + rest;
   opened_ = rest > 0;
   if (rest == 0) {
