@@ -72,25 +72,29 @@ std::size_t str_bytes(const std::string& pa, std::int32_t at, std::int32_t n, ch
   return count;
 }
 
-// A pair of hex digits of either case to its byte, by a look-up for each
-// character; kNotPair is set where they are not both digits (the other bits
-// are then meaningless). A string's pairs are
-// read one at a time where they turn into text straight away.
+// A pair of hex digits of either case to its byte, looked up by both
+// characters at once; kNotPair where they are not both digits. A string's
+// pairs are read one at a time where they turn into text straight away.
 constexpr std::uint16_t kNotPair = 0x100;
-struct PairHalves {
-  std::array<std::uint16_t, 256> high{}, low{};
-  constexpr PairHalves() {
-    for (std::size_t c = 0; c < 256; ++c) {
-      const int d = hex_detail::kDigit[c];
-      high[c] = d < 0 ? kNotPair : static_cast<std::uint16_t>(d << 4);
-      low[c] = d < 0 ? kNotPair : static_cast<std::uint16_t>(d);
+struct PairTable {
+  std::uint16_t at[65536]{};  // by the first character, then the second times 256
+  constexpr PairTable() {
+    signed char digit[256]{};
+    for (std::size_t c = 0; c < 256; ++c) digit[c] = hex_detail::kDigit[c];
+    for (std::size_t second = 0; second < 256; ++second) {
+      std::uint16_t* row = at + (second << 8);
+      for (std::size_t first = 0; first < 256; ++first) {
+        const int hi = digit[first], lo = digit[second];
+        row[first] = (hi | lo) < 0 ? kNotPair : static_cast<std::uint16_t>((hi << 4) | lo);
+      }
     }
   }
 };
-constexpr PairHalves kPairHalves;
+constexpr PairTable kPairTable;
 
 inline unsigned pair_at(const char* hex) {
-  return kPairHalves.high[static_cast<unsigned char>(hex[0])] | kPairHalves.low[static_cast<unsigned char>(hex[1])];
+  const auto first = static_cast<unsigned char>(hex[0]), second = static_cast<unsigned char>(hex[1]);
+  return kPairTable.at[first | (static_cast<unsigned>(second) << 8)];
 }
 
 // One of the rarer forms utf8_decode_to reads as a character, taken where it
