@@ -21,21 +21,17 @@ class FramingWalk {
         hex.remove_prefix(static_cast<std::size_t>(k));
         continue;
       }
-      std::int16_t length;
       if (held_ == 0 && hex.size() >= 4) {
-        length = hex_to_integer(hex);
-        hex.remove_prefix(4);
-      } else {
-        while (held_ < 4 && !hex.empty()) {
-          length_[held_++] = hex.front();
-          hex.remove_prefix(1);
-        }
-        if (held_ < 4) return;
-        held_ = 0;
-        length = hex_to_integer(std::string_view(length_, 4));
+        whole_packets(hex);
+        continue;
       }
-      if (length < 0) dropped_ = true;  // the reader drops the rest
-      else body_ = 2 * static_cast<std::uint64_t>(length);
+      while (held_ < 4 && !hex.empty()) {
+        length_[held_++] = hex.front();
+        hex.remove_prefix(1);
+      }
+      if (held_ < 4) return;
+      held_ = 0;
+      start_body(hex_to_integer(std::string_view(length_, 4)));
     }
   }
   // True when what was fed ends where a packet ends (or was dropped from a
@@ -43,6 +39,33 @@ class FramingWalk {
   bool at_end_of_packet() const { return dropped_ || (body_ == 0 && held_ == 0); }
 
  private:
+  void start_body(std::int16_t length) {
+    if (length < 0) dropped_ = true;  // the reader drops the rest
+    else body_ = 2 * static_cast<std::uint64_t>(length);
+  }
+  // Packets one after the other, the common case, in a loop of their own:
+  // hex is left with fewer than four characters, or with none and a body
+  // still to come, or the rest dropped.
+  void whole_packets(std::string_view& hex) {
+    const char* p = hex.data();
+    const std::size_t n = hex.size();
+    std::size_t at = 0;
+    do {
+      const std::int16_t length = hex_to_integer(std::string_view(p + at, 4));
+      at += 4;
+      start_body(length);
+      if (dropped_) break;
+      if (n - at < body_) {
+        body_ -= n - at;
+        at = n;
+        break;
+      }
+      at += static_cast<std::size_t>(body_);
+      body_ = 0;
+    } while (n - at >= 4);
+    hex.remove_prefix(at);
+  }
+
   std::uint64_t body_ = 0;  // characters of the current body still to come
   char length_[4] = {};     // a length prefix cut by the end of a piece
   std::size_t held_ = 0;
