@@ -194,20 +194,42 @@ std::u16string utf8_decode(std::string_view bytes) {
 #if defined(__SSE2__)
 namespace {
 
+// Where each of eight units, each one or three bytes long, begins, and
+// where they end, by which of them are ASCII (bit k for unit k).
+struct UnitPlaces {
+  std::uint8_t at[8];
+  std::uint8_t end;
+};
+struct UnitPlaceTable {
+  UnitPlaces by_ascii[256]{};
+  constexpr UnitPlaceTable() {
+    for (unsigned m = 0; m < 256; ++m) {
+      unsigned at = 0;
+      for (unsigned k = 0; k < 8; ++k) {
+        by_ascii[m].at[k] = static_cast<std::uint8_t>(at);
+        at += ((m >> k) & 1) != 0 ? 1 : 3;
+      }
+      by_ascii[m].end = static_cast<std::uint8_t>(at);
+    }
+  }
+};
+constexpr UnitPlaceTable kUnitPlaces;
+
 // Eight units, each ASCII or three bytes long (surrogates too), encoded at
-// once: a unit's bytes are formed in a 32-bit lane, stored four at a time
-// and the position moved on by its length, with no branch per unit (page
-// text mixes the two in short runs, which a branch per unit mispredicts).
-// False, with nothing written, where one of them takes two bytes.
+// once: a unit's bytes are formed in a 32-bit lane and stored four at a
+// time where a table says it begins, with no branch per unit (page text
+// mixes the two in short runs, which a branch per unit mispredicts) and no
+// store waiting for the one before. False, with nothing written, where one
+// of them takes two bytes.
 inline bool encode8(const char16_t* t, char*& out) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
   const __m128i zero = _mm_setzero_si128();
   const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
   const __m128i below_three = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
   if (_mm_movemask_epi8(_mm_andnot_si128(ascii, below_three)) != 0) return false;
-  const unsigned one = static_cast<unsigned>(_mm_movemask_epi8(ascii));
+  const unsigned one = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) & 0xFFu;
   char* p = out;
-  if (one == 0xFFFFu) {
+  if (one == 0xFFu) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
     out = p + 8;
     return true;
@@ -222,11 +244,9 @@ inline bool encode8(const char16_t* t, char*& out) {
   alignas(16) std::uint32_t lanes[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_unpacklo_epi16(first_two, last));
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), _mm_unpackhi_epi16(first_two, last));
-  for (unsigned k = 0; k < 8; ++k) {
-    std::memcpy(p, &lanes[k], 4);
-    p += 3 - ((one >> (2 * k)) & 2);  // the mask has two bits a unit
-  }
-  out = p;
+  const UnitPlaces& places = kUnitPlaces.by_ascii[one];
+  for (unsigned k = 0; k < 8; ++k) std::memcpy(p + places.at[k], &lanes[k], 4);
+  out = p + places.end;
   return true;
 }
 

@@ -316,6 +316,22 @@ std::string encode_in_exact_room(std::u16string_view t) {
 // Units of every length mixed one by one, as page text mixes them: eight are
 // encoded at once where the processor can, and a two-byte unit anywhere
 // among them sends them the plain way.
+// Every pattern of ASCII and three-byte units in a group of eight, and
+// the group at each place after ASCII or three-byte units before it.
+TEST(CodecTest, EncodingEachPatternOfEightWritesEachUnitAlone) {
+  for (unsigned pattern = 0; pattern < 256; ++pattern) {
+    for (std::size_t before = 0; before < 8; ++before) {
+      std::u16string t(before, before % 2 ? u'\u30AB' : u'k');
+      for (unsigned k = 0; k < 8; ++k) {
+        t.push_back((pattern >> k) & 1 ? static_cast<char16_t>(u'a' + k) : static_cast<char16_t>(0x3042 + k));
+      }
+      t += u"zz";
+      SCOPED_TRACE(testing::Message() << pattern << " " << before);
+      ASSERT_EQ(encode_in_exact_room(t), plain_encode(t));
+    }
+  }
+}
+
 TEST(CodecTest, EncodingMixedUnitsWritesEachUnitAlone) {
   const char16_t edges[] = {0,      0x7F,   0x80,   0x7FF,  0x800,  0xFFF,  0x1000, 0x3042,
                             0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFE, 0xFFFF};
