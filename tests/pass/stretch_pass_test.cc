@@ -336,19 +336,24 @@ TEST(StretchPassTest, LongLinesInsideStretchesEqualOnePass) {
     ASSERT_TRUE(run_stretch_pass(in, b_echo, std::size_t{5}, many).ok);
     EXPECT_TRUE(b_echo.order_kept);
     EXPECT_EQ(b_echo.seen, a_echo.seen);
-    // A line limit below the longest lines passes them over.
+    // A line limit below the longest lines passes them over. On two threads
+    // the calling thread reads regions too, long lines among them.
+    const StretchOptions two{2, 100 << 10};
     for (std::size_t limit : {LogReader::kDefaultMaxLineBytes, std::size_t{2} << 20}) {
       for (View view : {View::chat, View::name}) {
         if (view == View::name && limit != LogReader::kDefaultMaxLineBytes) continue;
-        RenderState a_st, b_st;
-        const RenderResult a_r = render_log(in, u"h", view, settings, a_st, {}, limit, one, true);
-        const RenderResult b_r = render_log(in, u"h", view, settings, b_st, {}, limit, many, true);
-        ASSERT_TRUE(a_r.ok);
-        ASSERT_TRUE(b_r.ok);
-        EXPECT_EQ(b_st.pages.page, a_st.pages.page);
-        EXPECT_EQ(b_st.pages.count, a_st.pages.count);
-        EXPECT_EQ(b_st.own, a_st.own);
-        EXPECT_EQ(b_r.problems.total, a_r.problems.total);
+        for (const StretchOptions* split : {&many, &two}) {
+          SCOPED_TRACE(split->threads);
+          RenderState a_st, b_st;
+          const RenderResult a_r = render_log(in, u"h", view, settings, a_st, {}, limit, one, true);
+          const RenderResult b_r = render_log(in, u"h", view, settings, b_st, {}, limit, *split, true);
+          ASSERT_TRUE(a_r.ok);
+          ASSERT_TRUE(b_r.ok);
+          EXPECT_EQ(b_st.pages.page, a_st.pages.page);
+          EXPECT_EQ(b_st.pages.count, a_st.pages.count);
+          EXPECT_EQ(b_st.own, a_st.own);
+          EXPECT_EQ(b_r.problems.total, a_r.problems.total);
+        }
       }
     }
   }
