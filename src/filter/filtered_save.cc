@@ -105,33 +105,16 @@ struct SaveWork {
                                                           count_own_name_left ? nullptr : &s.state, changes)) {
       case QuickFilter::unchanged:
         return write_unchanged(r, text, read);
-      case QuickFilter::rewritten: {
-        // The new fields go straight into the writer's buffer between the
-        // parts of the text as read.
-        bool out = false;
-        if (changes.count == 1) {
-          const QuickChanges::Change& c = changes.changes[0];
-          out = r.writer.write_packet(std::string_view(text.data(), c.at), std::string_view(c.field, c.field_size),
-                                     std::string_view(text.data() + c.rest, text.size() - c.rest));
-        } else {
-          std::string_view* pieces = r.scratch.pieces;
-          out = r.writer.write_packet(std::span(pieces, changes.pieces(text, pieces)));
-        }
-        if (!read) return;
-        ++s.counters.packets_read;
-        if (out) {
-          for (std::size_t i = 0; i < changes.count; ++i) {
-            if (const auto kind = changes.changes[i].kind) ++s.counters.replaced_of(*kind);
-            else ++s.counters.own_name_replaced;
-          }
-          ++s.counters.packets_written;
-        } else {
-          ++s.counters.left_out;
-        }
-        return;
-      }
+      case QuickFilter::rewritten:
+        return write_changes(r, text, read, changes);
       case QuickFilter::none:
         break;
+    }
+    if (has_id && id == packet_id::kOwnCharacter && masks_names) {
+      // What the filter does to it with privacy off, read straight from the text.
+      s.state_set = true;
+      if (own_character_quick(text, s.state, changes) == QuickFilter::rewritten)
+        return write_changes(r, text, read, changes);
     }
     PacketTally& tally = r.scratch.tally;
     tally.count_own_name_left = count_own_name_left;
@@ -152,6 +135,32 @@ struct SaveWork {
     if (out || !kept) tally.add_to(s.counters);
     if (out) ++s.counters.packets_written;
     else if (kept) ++s.counters.left_out;
+  }
+  // The new fields go straight into the writer's buffer between the parts
+  // of the text as read.
+  [[gnu::always_inline]] static void write_changes(StretchReading<SaveWork>& r, std::string_view text, bool read,
+                                                   const QuickChanges& changes) {
+    Stretch<SaveWork>& s = r.stretch;
+    bool out = false;
+    if (changes.count == 1) {
+      const QuickChanges::Change& c = changes.changes[0];
+      out = r.writer.write_packet(std::string_view(text.data(), c.at), std::string_view(c.field, c.field_size),
+                                 std::string_view(text.data() + c.rest, text.size() - c.rest));
+    } else {
+      std::string_view* pieces = r.scratch.pieces;
+      out = r.writer.write_packet(std::span(pieces, changes.pieces(text, pieces)));
+    }
+    if (!read) return;
+    ++s.counters.packets_read;
+    if (out) {
+      for (std::size_t i = 0; i < changes.count; ++i) {
+        if (const auto kind = changes.changes[i].kind) ++s.counters.replaced_of(*kind);
+        else ++s.counters.own_name_replaced;
+      }
+      ++s.counters.packets_written;
+    } else {
+      ++s.counters.left_out;
+    }
   }
   // Goes out as it came in, straight from the reader's buffer.
   static void write_unchanged(StretchReading<SaveWork>& r, std::string_view text, bool read) {

@@ -208,6 +208,20 @@ QuickRule QuickPlan::far_rule(std::int16_t packet) const {
   return quick_rule(packet, settings_);
 }
 
+QuickFilter own_character_quick(std::string_view pa, OwnCharacter& own, QuickChanges& changes) {
+  // The id, two longs and a byte, then the name: its length byte at 30.
+  constexpr std::size_t kNameAt = 30;
+  if (pa.size() < kNameAt + 2) return QuickFilter::none;
+  own.myid = hex_to_long(pa.substr(4, 8));
+  char bytes[255];
+  char16_t units[255];  // never more units than bytes
+  own.myname.assign(units, utf8_decode_to(std::string_view(bytes, str_bytes_at(pa, kNameAt, bytes)), units));
+  const FieldSplice splice = splice_string_field(pa, kNameAt, kOwnNameValue);
+  changes.changes[0] = {kNameAt, splice.rest, splice.field.data(), splice.field.size(), Replacement::own_name};
+  changes.count = 1;
+  return QuickFilter::rewritten;
+}
+
 QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
                          std::int16_t server_port, const OwnCharacter* own, QuickChanges& changes) {
   return quick_filter(quick_rule(packet, settings), pa, packet, settings, server_port, own, changes);

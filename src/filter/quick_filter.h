@@ -94,6 +94,11 @@ class QuickPlan {
 QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,
                          std::int16_t server_port, const OwnCharacter* own, QuickChanges& changes);
 
+// What filter() does to the own character's packet (511) with privacy off,
+// where its name's length byte is in the text: own set from it and the name
+// written over. none where the filter must do it.
+QuickFilter own_character_quick(std::string_view pa, OwnCharacter& own, QuickChanges& changes);
+
 namespace quick_detail {
 
 // A name field that an empty name keeps, at a place fixed by the layout.

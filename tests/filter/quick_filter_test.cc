@@ -118,5 +118,38 @@ TEST(QuickFilterTest, AgreesWithTheFilter) {
   EXPECT_GT(answered, rewritten);
 }
 
+// The own character's packet the short way sets the own character as the
+// filter does (id, and the name by the decoder's rules: bad bytes, zero
+// bytes, names cut short) and writes the same text with the same tally.
+TEST(QuickFilterTest, OwnCharacterAsTheFilterSetsIt) {
+  FilterSettings masked;
+  masked.value[box::kPrivacy] = 0;
+  std::vector<std::string> names = bodies();
+  for (const char* name : {"09E383A2E383B3E382BF", "03414200", "04FF80C341", "0A41", "00", ""}) names.push_back(name);
+  int taken = 0;
+  for (std::size_t t = 0; t < names.size(); ++t) {
+    for (const std::string head : {"01FF0000002A00000007", "0000000112345678ABCD"}) {
+      const std::string pa = integer_to_hex(packet_id::kOwnCharacter) + head + std::string(t % 3 ? "C0DE00" : "000000") +
+                             names[t] + (t % 2 ? "" : "4142");
+      FieldCursor c;
+      c.pa = pa;
+      OwnCharacter by_filter{5, u"X"}, quick_own{5, u"X"};
+      PacketTally tally;
+      filter(c, masked, 12000, by_filter, &tally);
+      QuickChanges changes;
+      if (own_character_quick(pa, quick_own, changes) == QuickFilter::none) continue;
+      ++taken;
+      std::string_view pieces[2 * QuickChanges::kMax + 1];
+      std::string written;
+      for (std::size_t i = 0, n = changes.pieces(pa, pieces); i < n; ++i) written += pieces[i];
+      ASSERT_EQ(written, c.pa) << pa;
+      ASSERT_TRUE(quick_own == by_filter) << pa;
+      ASSERT_EQ(tally.rewrites.size(), 1u) << pa;
+      ASSERT_EQ(changes.changes[0].kind, tally.rewrites[0].kind) << pa;
+    }
+  }
+  EXPECT_GT(taken, 500);
+}
+
 }  // namespace
 }  // namespace torv
