@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -46,6 +47,37 @@ inline bool three_spaces(std::string_view line, std::size_t (&space)[3]) {
     if (line[i] == ' ') space[found++] = i;
   }
   return found == 3;
+}
+
+namespace line_fields_detail {
+
+template <class T>
+T load(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace line_fields_detail
+
+// n bytes at a and b, n at most 32, compared in overlapping words: field 2
+// is compared on every line, and a call to memcmp costs more than it.
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+  using line_fields_detail::load;
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) {
+      if (load<std::uint64_t>(a + k) != load<std::uint64_t>(b + k)) return false;
+    }
+    return load<std::uint64_t>(a + n - 8) == load<std::uint64_t>(b + n - 8);
+  }
+  if (n >= 4) {
+    return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
+           load<std::uint32_t>(a + n - 4) == load<std::uint32_t>(b + n - 4);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
 }
 
 }  // namespace torv

@@ -46,6 +46,7 @@
 #include "log/hex.h"
 #include "log/id_set.h"
 #include "log/line_ends.h"
+#include "log/line_fields.h"
 #include "log/log_source.h"
 #include "log/problem_log.h"
 
@@ -219,7 +220,16 @@ class LogReader {
   bool fetch(Line& line);
   bool plain_line(std::string_view& line);
   // The rest of what fetch hands out for the line just read, its hex text at hex_at.
-  void take_line(Line& out, std::string_view line, std::size_t hex_at);
+  [[gnu::always_inline]] void take_line(Line& out, std::string_view line, std::size_t hex_at) {
+    out.prefix = line.substr(0, hex_at);
+    out.hex = line.substr(hex_at);
+    out.number = raw_number_;
+    out.piece = false;
+    out.continues = opened_;
+    out.ends_whole = long_line_whole_;
+    out.hex_bytes = long_line_hex_;
+    opened_ = false;
+  }
   void apply(const Line& line);
 
   // Bytes read from the source; grown without first zeroing what is read
@@ -284,7 +294,9 @@ class LogReader {
       std::int16_t port = 0;
       bool out_of_range = false;
       // Whether it was made from field 2 of these n bytes.
-      bool holds(const char* field2, std::size_t n) const;
+      [[gnu::always_inline]] bool holds(const char* field2, std::size_t n) const {
+        return size == n && same_bytes(text, field2, n);
+      }
     };
     Entry entries[kEntries];
     std::size_t last = 0;  // the entry that matched last: tried first
