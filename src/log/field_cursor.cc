@@ -73,8 +73,9 @@ std::size_t str_bytes(const std::string& pa, std::int32_t at, std::int32_t n, ch
 }
 
 // A pair of hex digits of either case to its byte, looked up by both
-// characters at once; kNotPair where they are not both digits. A string's
-// pairs are read one at a time where they turn into text straight away.
+// characters at once; kNotPair, which has none of a byte's bits, where they
+// are not both digits. A string's pairs are read one at a time where they
+// turn into text straight away.
 constexpr std::uint16_t kNotPair = 0x100;
 struct PairTable {
   std::uint16_t at[65536]{};  // by the first character, then the second times 256
@@ -104,14 +105,14 @@ inline bool take_other(const char* hex, std::size_t want, std::size_t& i, char16
   const unsigned l = pair_at(hex + 2 * i);
   if (l == 0xEF && i + 3 <= want) {
     const unsigned d = pair_at(hex + 2 * i + 2), e = pair_at(hex + 2 * i + 4);
-    if ((d & e & 0x80u) == 0 || ((d | e) & (kNotPair | 0x40u)) != 0) return false;
+    if ((d & e & 0x80u) == 0 || ((d | e) & 0x40u) != 0) return false;
     *w++ = static_cast<char16_t>(((l & 0x0Fu) << 12) | ((d & 0x3Fu) << 6) | (e & 0x3Fu));
     i += 3;
     return true;
   }
   if (l - 0xC2u <= 0x1Du && i + 2 <= want) {
     const unsigned d = pair_at(hex + 2 * i + 2);
-    if ((d & 0x80u) == 0 || (d & kNotPair) != 0 || (l == 0xDF && (d & 0x40u) != 0)) return false;
+    if ((d & 0x80u) == 0 || (l == 0xDF && (d & 0x40u) != 0)) return false;
     *w++ = static_cast<char16_t>(((l & 0x1Fu) << 6) | (d & 0x3Fu));
     i += 2;
     return true;
@@ -154,7 +155,7 @@ std::size_t decode_plain(const char* hex, std::size_t want, char16_t*& w) {
     while (i + 3 <= want) {
       const unsigned l = pair_at(hex + 2 * i), d = pair_at(hex + 2 * i + 2), e = pair_at(hex + 2 * i + 4);
       // E1..EE, then two bytes of 80 or more
-      if (l - 0xE1u > 0x0Du || (d & e & 0x80u) == 0 || ((d | e) & kNotPair) != 0) break;
+      if (l - 0xE1u > 0x0Du || (d & e & 0x80u) == 0) break;
       *w++ = static_cast<char16_t>(((l & 0x0Fu) << 12) | ((d & 0x3Fu) << 6) | (e & 0x3Fu));
       i += 3;
     }
