@@ -302,7 +302,8 @@ bool LogReader::fetch(Line& out) {
   return false;
 }
 
-void LogReader::apply(const Line& line) {
+// Always inline: it runs for every line, from read_log_line alone.
+[[gnu::always_inline]] inline void LogReader::apply(const Line& line) {
   if (!line.piece) {
     if (keeps_line_prefix) {
       s_.line_prefix.clear();  // and append: assign would also look for overlap
