@@ -221,40 +221,4 @@ template <std::int16_t Packet, class Visit>
   walk_fields(Packet, c, visit);
 }
 
-// Every field walk_fields visits, read into memory: for the views, which
-// mostly show a packet's fields in another order than they stand.
-struct PacketFields {
-  // The first string of that field, empty when there is none.
-  const std::u16string& text(Field f) const;
-  std::size_t count(Field f) const;
-  // The first number of that field, 0 when there is none.
-  std::int32_t number(Field f) const;
-  // fn(value) for each string, or each number, of that field in order.
-  template <class Fn>
-  void each_text(Field f, Fn&& fn) const {
-    for (std::size_t i = 0; i < used_; ++i) {
-      if (texts_[i].field == f) fn(texts_[i].value);
-    }
-  }
-  template <class Fn>
-  void each_number(Field f, Fn&& fn) const {
-    for (const auto& [field, value] : numbers_) {
-      if (field == f) fn(value);
-    }
-  }
-
-  // Reads the packet at the cursor, which begin() has just placed.
-  void read(std::int16_t packet, FieldCursor& c);
-
- private:
-  struct Text {
-    Field field;
-    std::u16string value;
-  };
-  // texts_ keeps strings beyond used_ so that their buffers are used again.
-  std::vector<Text> texts_;
-  std::size_t used_ = 0;
-  std::vector<std::pair<Field, std::int32_t>> numbers_;
-};
-
 }  // namespace torv

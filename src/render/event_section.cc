@@ -6,8 +6,8 @@
 namespace torv {
 namespace id = packet_id;
 
-void event_section(std::int16_t packet, FieldCursor& c, PacketFields&, std::vector<std::uint8_t>& choice_numbers,
-                   ChatState& st, std::u16string& out) {
+void event_section(std::int16_t packet, FieldCursor& c, std::vector<std::uint8_t>& choice_numbers, ChatState& st,
+                   std::u16string& out) {
   if (packet == id::kOpenChatReceived) {
     // What characters and partners say is not shown here: the message is
     // read only for the other speakers.

@@ -7,7 +7,7 @@
 namespace torv {
 namespace id = packet_id;
 
-void name_section(std::int16_t packet, FieldCursor& c, PacketFields&, NameLines& lines) {
+void name_section(std::int16_t packet, FieldCursor& c, NameLines& lines) {
   if (packet != id::kEventDialogue && packet != id::kOpenChatReceived && packet != id::kSystemMessage03ED) return;
   if (packet == id::kOpenChatReceived) {
     // A character's own line is never shown here, whatever it holds: its
@@ -84,7 +84,7 @@ void name_section(std::int16_t packet, FieldCursor& c, PacketFields&, NameLines&
 
 void name_section(std::int16_t packet, RenderState& st, std::u16string& out) {
   PassNameLines lines(st, out);
-  name_section(packet, st.cursor, st.fields, lines);
+  name_section(packet, st.cursor, lines);
 }
 
 std::u16string* PassNameLines::candidate(std::u16string_view text) {

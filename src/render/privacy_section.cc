@@ -66,8 +66,7 @@ void signboard_line(FieldCursor& c, ChatState& st, std::u16string& out) {
 
 // Each packet read with its id fixed, only for the fields shown, straight
 // into out where they stand in the order shown.
-void privacy_section(std::int16_t packet, FieldCursor& c, PacketFields&, ChatState& st, std::int16_t port,
-                     std::u16string& out) {
+void privacy_section(std::int16_t packet, FieldCursor& c, ChatState& st, std::int16_t port, std::u16string& out) {
   switch (packet) {
     case id::kFriendRequest: return strings_line<id::kFriendRequest>(c, u"r (フレンド要請) : ", out);
     case id::kFlyingGarden: return strings_line<id::kFlyingGarden>(c, u"飛空庭／テント名 : ", out);

@@ -188,8 +188,8 @@ class Renderer {
     if (directory_pre_pass_learns(id)) directory_pre_pass(id, st_, view_, out);
     switch (view_) {
       case View::chat: chat_section(id, c, chat_, out); break;
-      case View::event: event_section(id, c, st_.fields, st_.choice_numbers, chat_, out); break;
-      case View::privacy: privacy_section(id, c, st_.fields, chat_, port, out); break;
+      case View::event: event_section(id, c, st_.choice_numbers, chat_, out); break;
+      case View::privacy: privacy_section(id, c, chat_, port, out); break;
       case View::name: name_section(id, st_, out); break;
     }
   }
@@ -270,7 +270,6 @@ struct RenderWork {
   struct Scratch {
     PacketTally tally;
     HoleChat chat;
-    PacketFields fields;
     DirectoryLesson lesson;
     std::vector<NameLine> name_lines;
     std::vector<std::uint8_t> no_choices;  // never read: 1526 is not shown here
@@ -368,13 +367,13 @@ struct RenderWork {
     chat.base = s.out.text.size();
     if (view == View::name) {
       HoleNameLines lines(s.out.text, chat, sc.name_lines);
-      name_section(id, c, sc.fields, lines);
+      name_section(id, c, lines);
       return out.name_lines(lines.lines, chat.holes);
     }
     switch (view) {
       case View::chat: chat_section(id, c, chat, s.out.text); break;
-      case View::event: event_section(id, c, sc.fields, sc.no_choices, chat, s.out.text); break;
-      case View::privacy: privacy_section(id, c, sc.fields, chat, r.reader.server_port(), s.out.text); break;
+      case View::event: event_section(id, c, sc.no_choices, chat, s.out.text); break;
+      case View::privacy: privacy_section(id, c, chat, r.reader.server_port(), s.out.text); break;
       case View::name: break;
     }
     out.fragment(chat.base, chat.holes);

@@ -24,7 +24,6 @@ struct Pages {
 
 struct RenderState {
   FieldCursor cursor;
-  PacketFields fields;  // the views' copy of the packet in cursor
   OwnCharacter own;
   // The own name as the views show it ("display name"), masked when the
   // privacy box is off; own.myname keeps it as received.

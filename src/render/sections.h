@@ -82,10 +82,9 @@ class PassChat final : public ChatState {
 void chat_section(std::int16_t id, FieldCursor& c, ChatState& st, std::u16string& out);
 // The event view reads the numbers earlier choices left behind for 1526
 // alone (see RenderState::choice_numbers).
-void event_section(std::int16_t id, FieldCursor& c, PacketFields& f, std::vector<std::uint8_t>& choice_numbers,
-                   ChatState& st, std::u16string& out);
-void privacy_section(std::int16_t id, FieldCursor& c, PacketFields& f, ChatState& st, std::int16_t server_port,
-                     std::u16string& out);
+void event_section(std::int16_t id, FieldCursor& c, std::vector<std::uint8_t>& choice_numbers, ChatState& st,
+                   std::u16string& out);
+void privacy_section(std::int16_t id, FieldCursor& c, ChatState& st, std::int16_t server_port, std::u16string& out);
 // The name view shows a line only where its text holds the own name, which
 // may be known only later: each candidate line asks where to go.
 struct NameLines {
@@ -108,16 +107,16 @@ class PassNameLines final : public NameLines {
   std::u16string& out_;
   PassChat chat_;
 };
-void name_section(std::int16_t id, FieldCursor& c, PacketFields& f, NameLines& lines);
+void name_section(std::int16_t id, FieldCursor& c, NameLines& lines);
 void name_section(std::int16_t id, RenderState& st, std::u16string& out);
 
 inline void event_section(std::int16_t id, RenderState& st, std::u16string& out) {
   PassChat chat(st);
-  event_section(id, st.cursor, st.fields, st.choice_numbers, chat, out);
+  event_section(id, st.cursor, st.choice_numbers, chat, out);
 }
 inline void privacy_section(std::int16_t id, RenderState& st, std::int16_t server_port, std::u16string& out) {
   PassChat chat(st);
-  privacy_section(id, st.cursor, st.fields, chat, server_port, out);
+  privacy_section(id, st.cursor, chat, server_port, out);
 }
 
 }  // namespace torv
