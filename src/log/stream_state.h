@@ -1,0 +1,55 @@
+// The state that a log's reader and writer share; the format is described
+// in log_stream.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "log/problem_log.h"
+
+namespace torv {
+
+// The one state that reader and writer share.
+struct LogStreamState {
+  std::string line_prefix;
+  // The live hex text: a view into the reader's buffer while the packets come
+  // from one line, into carry once a packet has to be completed from further
+  // lines.
+  std::string_view hex;
+  std::string carry;
+  // The last line read is a long one handed out in pieces, and more of its
+  // hex text is still to come; then whether its packets end within it.
+  bool line_open = false;
+  bool open_line_ends_whole = false;
+  std::uint64_t open_line_hex_bytes = 0;  // all of its hex text
+  std::int16_t server_port = 0;
+  std::uint64_t line_number = 0;  // of the last line read
+  ProblemLog problems;
+  std::uint64_t lines_passed_over = 0;  // lines that gave no hex text, reported or not
+  // The hex text of the line last taken whole by LogReader::pass_line: a view
+  // into the reader's buffer, valid until the next read.
+  std::string_view line_hex;
+  // line_hex holds those lines whole as they were read, each with its CR LF.
+  bool line_raw = false;
+
+  // At a line end: nothing left of the line's hex text.
+  bool hex_empty() const { return hex.empty() && !line_open; }
+  void drop_hex() {
+    hex = {};
+    carry.clear();
+  }
+  void record(std::uint64_t line, std::string what) { problems.record(line, std::move(what)); }
+  void record(std::uint64_t line, Problem p) {
+    p.line = line;
+    problems.record(std::move(p));
+  }
+  template <class P>
+  void pass_over(std::uint64_t line, P&& problem) {
+    ++lines_passed_over;
+    record(line, std::forward<P>(problem));
+  }
+};
+
+}  // namespace torv
