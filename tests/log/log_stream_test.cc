@@ -162,23 +162,33 @@ TEST(LogReaderTest, EachLineReadsThePortOfItsOwnField2) {
   EXPECT_FALSE(out_of_range.empty());
 }
 
+// A log's reader and a writer into `out` that share one state, as in a
+// save; settings go on r and w before open().
+struct ReadWrite {
+  explicit ReadWrite(const std::string& log) : source(log) {}
+  void open() {
+    r.open_input(source);
+    w.open_output(&file);
+  }
+  const MemorySource source;
+  LogStreamState s;
+  LogReader r{s};
+  LogWriter w{s};
+  std::string out;
+  StringOutputFile file{out};
+};
+
 // Saving with no packet changed: the writer's own rules are the only difference.
 std::string round_trip(const std::string& log) {
-  const MemorySource source(log);
-  LogStreamState s;
-  LogReader r(s);
-  LogWriter w(s);
-  r.open_input(source);
-  std::string out;
-  StringOutputFile file(out);
-  w.open_output(&file);
+  ReadWrite io(log);
+  io.open();
   std::string pa;
-  while (!r.input_ended()) {
-    r.next_packet(pa);
-    w.write_packet(pa);
+  while (!io.r.input_ended()) {
+    io.r.next_packet(pa);
+    io.w.write_packet(pa);
   }
-  EXPECT_TRUE(w.close_output());
-  return out;
+  EXPECT_TRUE(io.w.close_output());
+  return io.out;
 }
 
 TEST(LogWriterTest, LineGrouping) {
@@ -237,15 +247,12 @@ TEST(LogWriterTest, PacketsInPiecesAsWhole) {
   EXPECT_TRUE(whole == saved);
   for (std::size_t block : {std::size_t{64}, std::size_t{4096}, std::size_t{1} << 20}) {
     SCOPED_TRACE(block);
-    const MemorySource source(log);
-    LogStreamState s;
-    LogReader r(s);
-    LogWriter w(s);
-    w.block_bytes = block;
-    r.open_input(source);
-    std::string out;
-    StringOutputFile file(out);
-    w.open_output(&file);
+    ReadWrite io(log);
+    io.w.block_bytes = block;
+    io.open();
+    LogReader& r = io.r;
+    LogWriter& w = io.w;
+    const std::string& out = io.out;
     std::string pa;
     while (!r.input_ended()) {
       r.next_packet(pa);
@@ -563,23 +570,19 @@ struct ReadAndWritten {
 };
 
 ReadAndWritten read_in_chunks(const std::string& log, std::size_t chunk) {
-  const MemorySource source(log);
-  LogStreamState s;
-  LogReader r(s);
-  LogWriter w(s);
-  r.read_chunk_bytes = chunk;
-  r.open_input(source);
+  ReadWrite io(log);
+  io.r.read_chunk_bytes = chunk;
+  io.open();
   ReadAndWritten out;
-  StringOutputFile file(out.bytes);
-  w.open_output(&file);
   std::string_view pa;
-  while (!r.input_ended()) {
+  while (!io.r.input_ended()) {
     // As a save does: an empty text where none was read ends the line.
-    if (r.next_packet_view(pa)) out.packets.push_back({s.line_number, r.server_port(), std::string(pa)});
-    w.write_packet(pa);
+    if (io.r.next_packet_view(pa)) out.packets.push_back({io.s.line_number, io.r.server_port(), std::string(pa)});
+    io.w.write_packet(pa);
   }
-  EXPECT_TRUE(w.close_output());
-  for (const Problem& p : s.problems.kept) out.problems.emplace_back(p.line, p.what);
+  EXPECT_TRUE(io.w.close_output());
+  for (const Problem& p : io.s.problems.kept) out.problems.emplace_back(p.line, p.what);
+  out.bytes = io.out;
   return out;
 }
 
