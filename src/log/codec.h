@@ -27,6 +27,17 @@ void utf8_encode_append(std::u16string_view text, std::string& out);
 // bytes written.
 char* utf8_encode_to(std::u16string_view text, char* out);
 inline std::size_t utf8_encode_room(std::size_t units) { return units * 3 + 2; }
+// Byte shuffles (SSSE3) pack the encoded bytes where the processor has them,
+// checked when the program runs; x86 with GNU-style target attributes only.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define TORV_CODEC_SHUFFLES 1
+#endif
+namespace codec_detail {
+// utf8_encode_to from unit i on (the bytes of units before it already
+// written, ending at out) without the byte shuffles: the tests hold both
+// ways to the same bytes.
+char* utf8_encode_to_without_shuffles(std::u16string_view text, char* out, std::size_t i = 0);
+}  // namespace codec_detail
 // Number of bytes utf8_encode writes for one code unit.
 inline std::size_t utf8_length(char16_t u) { return u < 0x80 ? 1 : (u < 0x800 ? 2 : 3); }
 // Writes the utf8_length(u) bytes of one code unit at out.

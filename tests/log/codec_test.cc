@@ -307,10 +307,15 @@ std::string plain_encode(std::u16string_view t) {
 }
 
 // Encoded into exactly the room the encoder asks for, so that a fast path
-// writing past it is caught by the address sanitizer.
+// writing past it is caught by the address sanitizer; both with the
+// processor's byte shuffles, where it has them, and without.
 std::string encode_in_exact_room(std::u16string_view t) {
   std::vector<char> room(utf8_encode_room(t.size()));
-  return std::string(room.data(), static_cast<std::size_t>(utf8_encode_to(t, room.data()) - room.data()));
+  const std::string shuffled(room.data(), static_cast<std::size_t>(utf8_encode_to(t, room.data()) - room.data()));
+  std::vector<char> room2(utf8_encode_room(t.size()));
+  const std::string plain(room2.data(), static_cast<std::size_t>(
+                                            codec_detail::utf8_encode_to_without_shuffles(t, room2.data()) - room2.data()));
+  return shuffled == plain ? shuffled : "the two ways differ";
 }
 
 // Units of every length mixed one by one, as page text mixes them: eight are
