@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -209,10 +210,11 @@ class LogReader {
   bool inside_ = false;  // opened inside a long line
   // Bytes from buf_[beg_] on, counted as consumed already, to pass over.
   std::uint64_t skip_ = 0;
-  // Field 2 names a few ports line after line: those last read are kept
-  // with the port they read as.
+  // Field 2 names a few ports line after line, and now and then one of many
+  // others: those read are kept with the port they read as, each in the
+  // entry its bytes pick, so that finding one takes a single compare.
   struct PortMemo {
-    static constexpr std::size_t kEntries = 4;
+    static constexpr std::size_t kEntries = 64;
     static constexpr std::size_t kBytes = 32;
     struct Entry {
       char text[kBytes];
@@ -224,9 +226,20 @@ class LogReader {
         return size == n && same_bytes(text, field2, n);
       }
     };
+    // The entry for field 2 of n bytes, n at most kBytes: its last eight
+    // bytes, where ports differ, and its size.
+    static std::size_t slot(const char* field2, std::size_t n) {
+      std::uint64_t v = n;
+      if (n >= 8) {
+        std::memcpy(&v, field2 + n - 8, 8);
+      } else {
+        for (std::size_t k = 0; k < n; ++k) v = (v << 8) | static_cast<unsigned char>(field2[k]);
+      }
+      return static_cast<std::size_t>(((v ^ n) * 0x9E3779B97F4A7C15u) >> 58);
+    }
+    static_assert(kEntries == 64, "slot() picks one of 64");
     Entry entries[kEntries];
     std::size_t last = 0;  // the entry that matched last: tried first
-    std::size_t next = 0;  // the entry a new one replaces
   };
   // Where field 2 is not the one that matched last.
   std::int16_t port_of(std::string_view field2, bool& out_of_range);

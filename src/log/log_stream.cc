@@ -22,29 +22,17 @@ Problem line_too_long(std::size_t limit) {
 }  // namespace
 
 std::int16_t LogReader::port_of(std::string_view field2, bool& out_of_range) {
-  constexpr std::size_t n = PortMemo::kEntries;
-  if (field2.size() <= PortMemo::kBytes) {
-    for (std::size_t k = 1; k < n; ++k) {  // the last one matched was tried first
-      const std::size_t at = (ports_.last + k) % n;
-      const PortMemo::Entry& e = ports_.entries[at];
-      if (e.holds(field2.data(), field2.size())) {
-        ports_.last = at;
-        out_of_range = e.out_of_range;
-        return e.port;
-      }
-    }
-  }
-  const std::int16_t port = parse_server_port(field2, out_of_range);
-  if (field2.size() <= PortMemo::kBytes) {
-    PortMemo::Entry& e = ports_.entries[ports_.next];
+  if (field2.size() > PortMemo::kBytes) return parse_server_port(field2, out_of_range);
+  const std::size_t at = PortMemo::slot(field2.data(), field2.size());
+  PortMemo::Entry& e = ports_.entries[at];
+  ports_.last = at;
+  if (!e.holds(field2.data(), field2.size())) {
+    e.port = parse_server_port(field2, e.out_of_range);
     std::memcpy(e.text, field2.data(), field2.size());
     e.size = field2.size();
-    e.port = port;
-    e.out_of_range = out_of_range;
-    ports_.last = ports_.next;
-    ports_.next = (ports_.next + 1) % n;
   }
-  return port;
+  out_of_range = e.out_of_range;
+  return e.port;
 }
 
 LogReader::~LogReader() { close_input(); }

@@ -123,7 +123,8 @@ TEST(ServerPortTest, Rules) {
 // The reader keeps the last ports it read by field 2's bytes: lines that
 // take turns among more fields than it keeps, fields alike but for one byte
 // at its start, middle or end, of every length around the word sizes, and
-// spaces before, across and after the first 32 bytes of a line.
+// spaces before, across and after the first 32 bytes of a line, and many
+// fields in random turns.
 TEST(LogReaderTest, EachLineReadsThePortOfItsOwnField2) {
   // Fields that differ in a byte differ in their port: "x…x:9NN", and the
   // same with ":3" at its start, ":7" in its middle or its last digit one up.
@@ -140,6 +141,13 @@ TEST(LogReaderTest, EachLineReadsThePortOfItsOwnField2) {
   groups.push_back({"s:-99999", "s:-99998", "s:1", "s:2"});  // out of range, and in
   std::string log;
   std::vector<std::string> used;
+  // Many more fields than the reader keeps, so that some share its places.
+  std::mt19937 rng(3);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string f2 = (i % 3 ? "srv:" : "s:") + std::to_string(12000 + rng() % 300);
+    log += "t " + f2 + " R 0002ABCD\r\n";
+    used.push_back(f2);
+  }
   for (const std::string& f1 : {std::string("t"), std::string(12, 't'), std::string(27, 't'), std::string(40, 't')}) {
     // Each field soon after those alike, then after others that took their
     // places in the reader's memory.
