@@ -101,7 +101,10 @@ class LogReader {
   bool stopped_before_long_line() const { return handed_over_; }
 
  private:
-  bool no_more_input();
+  bool no_more_input() {
+    if (!has_pending_) has_pending_ = fetch(pending_);
+    return !has_pending_;
+  }
   void pass_lines_behind(const IdSet& ids, std::size_t& packets);
   // Inline, the common case: a whole packet with a readable length left in
   // the live text.

@@ -316,11 +316,6 @@ bool LogReader::fetch(Line& out) {
   }
 }
 
-bool LogReader::no_more_input() {
-  if (!has_pending_) has_pending_ = fetch(pending_);
-  return !has_pending_;
-}
-
 bool LogReader::read_log_line() {
   // What is left of the live text must outlive the buffer refill that
   // fetching may do.
@@ -350,7 +345,12 @@ bool LogReader::next_packet(std::string& pa) {
 bool LogReader::next_packet_view_slow(std::string_view& pa) {
   pa = {};
   if (s_.hex_empty()) {
-    if (!read_log_line()) return false;
+    if (has_pending_) {  // mostly: input_ended fetched the next line, and no live text is left to keep
+      has_pending_ = false;
+      apply(pending_);
+    } else if (!read_log_line()) {
+      return false;
+    }
     if (take_whole_packet(pa)) return true;  // a line's first packet, mostly
   }
   while (s_.hex.size() < 4) {
