@@ -227,6 +227,18 @@ QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterS
   return quick_filter(quick_rule(packet, settings), pa, packet, settings, server_port, own, changes);
 }
 
+QuickFilter quick_detail::cut_name(std::string_view pa, std::size_t at, const FieldValue& value, Replacement kind,
+                                   QuickChanges& changes) {
+  if (hex_to_byte(field_detail::cut(pa, at, 2)) == 0 || hex_to_byte(field_detail::cut(pa, at + 2, 2)) == 0) {
+    return QuickFilter::unchanged;
+  }
+  // A length byte read: at lies inside the text.
+  const FieldSplice splice = splice_string_field(pa, at, value);
+  changes.changes[0] = {at, splice.rest, splice.field.data(), splice.field.size(), kind};
+  changes.count = 1;
+  return QuickFilter::rewritten;
+}
+
 QuickFilter quick_detail::other_rules(QuickRule rule, std::string_view pa, std::int16_t packet,
                                       const FilterSettings& settings, std::int16_t server_port, const OwnCharacter* own,
                                       QuickChanges& changes) {
@@ -248,18 +260,22 @@ QuickFilter quick_detail::other_rules(QuickRule rule, std::string_view pa, std::
     }
     case QuickRule::open_chat: {
       // Counting the own name left needs the texts decoded.
-      if (!own || pa.size() < 14) return QuickFilter::none;
+      if (!own) return QuickFilter::none;
       const std::u16string* myname = settings.off(box::kOwnName) ? &own->myname : nullptr;
-      const std::int32_t speaker = hex_to_long(pa.substr(4, 8));
+      const std::int32_t speaker = hex_to_long(field_detail::cut(pa, 4, 8));
       static const Utf8Phrases system_texts = utf8_of(kNamingSystemTexts);
-      if (speaker == speaker_id::kSystem) return names_in_text(pa, 12, myname, system_texts, changes);
+      // Without a whole length byte the message is empty: nothing to mask.
+      const bool message = pa.size() >= 14;
+      if (speaker == speaker_id::kSystem) {
+        return message ? names_in_text(pa, 12, myname, system_texts, changes) : QuickFilter::unchanged;
+      }
       if (speaker != speaker_id::kAnnounce) {
         int b = box::kPlaced;
         if (speaker_id::is_character(speaker)) b = box::kOpen;
         else if (speaker_id::is_partner(speaker)) b = box::kPartner;
         if (settings.off(b)) return QuickFilter::none;
       }
-      if (!myname) return QuickFilter::unchanged;
+      if (!myname || !message) return QuickFilter::unchanged;
       static const Utf8Phrases none;
       return names_in_text(pa, 12, myname, none, changes);
     }

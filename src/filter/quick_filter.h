@@ -101,11 +101,16 @@ QuickFilter own_character_quick(std::string_view pa, OwnCharacter& own, QuickCha
 
 namespace quick_detail {
 
-// A name field that an empty name keeps, at a place fixed by the layout.
-// Where the length byte or the first byte is cut short, the filter decides.
+// name_unless_empty where the length byte or the first byte is cut short.
+QuickFilter cut_name(std::string_view pa, std::size_t at, const FieldValue& value, Replacement kind,
+                     QuickChanges& changes);
+
+// A name field that an empty name keeps, at a place fixed by the layout; as
+// FieldCursor::skip_str_empty tells it, a length byte or first byte cut short
+// included.
 inline QuickFilter name_unless_empty(std::string_view pa, std::size_t at, const FieldValue& value, Replacement kind,
                                      QuickChanges& changes) {
-  if (pa.size() < at + 4) return QuickFilter::none;
+  if (pa.size() < at + 4) return cut_name(pa, at, value, kind, changes);
   const std::size_t n = hex_to_byte(pa.substr(at, 2));
   if (n == 0 || hex_to_byte(pa.substr(at + 2, 2)) == 0) return QuickFilter::unchanged;
   const FieldSplice splice = splice_string_field(pa, at, value);

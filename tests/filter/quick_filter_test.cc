@@ -35,6 +35,10 @@ std::vector<std::string> bodies() {
   std::mt19937 rng(11);
   const std::string digits = "0123456789ABCDEFabcdef";
   std::vector<std::string> out{"", "0", "00", "01", "0100", "0141", "02E381", "05414243"};
+  // Open chat's speakers (the system, a partner, a character) with messages cut short or not.
+  for (const char* speaker : {"FFFFFFFF", "00002710", "0000002A"}) {
+    for (const char* message : {"", "0", "01", "0141", "024142"}) out.push_back(std::string(speaker) + message);
+  }
   for (int k = 0; k < 400; ++k) {
     std::string pa;
     const int pieces = static_cast<int>(rng() % 6);
@@ -81,35 +85,38 @@ TEST(QuickFilterTest, AgreesWithTheFilter) {
     // As the save asks: through the rules of its plan.
     const IdSet untouched = untouched_ids(s);
     const QuickPlan plan(s, untouched, s.off(box::kPrivacy));
-    for (std::int16_t id : ids) {
-      for (std::size_t t = 0; t < tails.size(); ++t) {
-        const std::string pa = integer_to_hex(id) + tails[t];
-        const std::int16_t port = kPorts[t % std::size(kPorts)];
-        QuickChanges changes;
-        OwnCharacter own{3, u"A"};
-        const QuickFilter quick = quick_filter(plan.rule(id), pa, id, s, port, &own, changes);
-        if (!untouched.has(id) && s.off(box::kPrivacy)) {
-          QuickChanges direct;
-          ASSERT_EQ(quick_filter(pa, id, s, port, &own, direct), quick) << "id " << id << " text " << pa;
-        }
-        if (quick == QuickFilter::none) continue;
-        ++answered;
-        c.pa = pa;
-        filter(c, s, port, own, &tally);
-        std::string expected = pa;
-        std::size_t rewrites = 0;
-        if (quick == QuickFilter::rewritten) {
-          ++rewritten;
-          std::string_view pieces[2 * QuickChanges::kMax + 1];
-          expected.clear();
-          for (std::size_t i = 0, n = changes.pieces(pa, pieces); i < n; ++i) expected += pieces[i];
-          rewrites = changes.count;
-        }
-        ASSERT_EQ(c.pa, expected) << "id " << id << " text " << pa;
-        ASSERT_FALSE(tally.removed) << "id " << id << " text " << pa;
-        ASSERT_EQ(tally.rewrites.size(), rewrites) << "id " << id << " text " << pa;
-        for (std::size_t i = 0; i < rewrites; ++i) {
-          ASSERT_EQ(tally.rewrites[i].kind, changes.changes[i].kind) << "id " << id << " text " << pa;
+    // An own name, and one that every text holds (empty).
+    for (const std::u16string name : {u"A", u""}) {
+      for (std::int16_t id : ids) {
+        for (std::size_t t = 0; t < tails.size(); ++t) {
+          const std::string pa = integer_to_hex(id) + tails[t];
+          const std::int16_t port = kPorts[t % std::size(kPorts)];
+          QuickChanges changes;
+          OwnCharacter own{3, name};
+          const QuickFilter quick = quick_filter(plan.rule(id), pa, id, s, port, &own, changes);
+          if (!untouched.has(id) && s.off(box::kPrivacy)) {
+            QuickChanges direct;
+            ASSERT_EQ(quick_filter(pa, id, s, port, &own, direct), quick) << "id " << id << " text " << pa;
+          }
+          if (quick == QuickFilter::none) continue;
+          ++answered;
+          c.pa = pa;
+          filter(c, s, port, own, &tally);
+          std::string expected = pa;
+          std::size_t rewrites = 0;
+          if (quick == QuickFilter::rewritten) {
+            ++rewritten;
+            std::string_view pieces[2 * QuickChanges::kMax + 1];
+            expected.clear();
+            for (std::size_t i = 0, n = changes.pieces(pa, pieces); i < n; ++i) expected += pieces[i];
+            rewrites = changes.count;
+          }
+          ASSERT_EQ(c.pa, expected) << "id " << id << " text " << pa;
+          ASSERT_FALSE(tally.removed) << "id " << id << " text " << pa;
+          ASSERT_EQ(tally.rewrites.size(), rewrites) << "id " << id << " text " << pa;
+          for (std::size_t i = 0; i < rewrites; ++i) {
+            ASSERT_EQ(tally.rewrites[i].kind, changes.changes[i].kind) << "id " << id << " text " << pa;
+          }
         }
       }
     }
