@@ -1,6 +1,7 @@
 #include "filter/quick_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +86,44 @@ QuickFilter every_field(std::string_view text, std::int16_t packet, QuickChanges
     c.po = static_cast<std::int32_t>(splice.end) + 1;  // stepped over here, not by the walk again
   });
   return fits ? QuickFilter::rewritten : QuickFilter::none;
+}
+
+// The packets masked whole, each with a walk of its own: with the id known
+// when compiling, the walk's choice of layout and the placeholders fold away.
+constexpr std::int16_t kMaskedWhole[] = {
+    id::kFriendEntry,   id::kParty,         id::kRingRoster,    id::kRingName,        id::kFlyingCastle,
+    id::kFlyingGarden,  id::kMailSent,      id::kMailReceived,  id::kGiftReceived,    id::kFriendRequest,
+    id::kPartyInvitation, id::kBlockReceived, id::kBlockSent,   id::kGolem,           id::kGolemCatalogue};
+template <std::int16_t Packet>
+[[gnu::flatten]] QuickFilter masked_whole_of(std::string_view pa, QuickChanges& changes) {
+  return every_field(pa, Packet, changes,
+                     [](Field f) { return std::pair(&placeholder(Packet, f), replacement_kind(Packet, f)); });
+}
+// The same for the logins' account and password and the selection's names.
+template <std::int16_t Packet>
+[[gnu::flatten]] QuickFilter login_fields(std::string_view pa, QuickChanges& changes) {
+  return every_field(pa, Packet, changes, [](Field f) {
+    return f == Field::password ? std::pair(&kPasswordValue, Replacement::password)
+                                : std::pair(&kAccountValue, Replacement::account);
+  });
+}
+[[gnu::flatten]] QuickFilter selection_names(std::string_view pa, QuickChanges& changes) {
+  return every_field(
+      pa, id::kCharacterSelection, changes, [](Field) { return std::pair(&kCharNameValue, Replacement::char_name); },
+      true);
+}
+using MaskedWay = QuickFilter (*)(std::string_view, QuickChanges&);
+template <std::size_t... I>
+constexpr std::array<MaskedWay, sizeof...(I)> masked_ways(std::index_sequence<I...>) {
+  return {&masked_whole_of<kMaskedWhole[I]>...};
+}
+constexpr auto kMaskedWays = masked_ways(std::make_index_sequence<std::size(kMaskedWhole)>());
+// Its place in kMaskedWhole, or none where it has no walk of its own.
+std::optional<std::uint8_t> masked_way(std::int16_t packet) {
+  for (std::size_t i = 0; i < std::size(kMaskedWhole); ++i) {
+    if (kMaskedWhole[i] == packet) return static_cast<std::uint8_t>(i);
+  }
+  return std::nullopt;
 }
 
 // FieldCursor::peek_str_bytes of the string field at `at`, on the text as
@@ -193,7 +232,10 @@ QuickRule quick_rule(std::int16_t packet, const FilterSettings& settings) {
     case id::kAccountLoginMain: return {QuickRule::login};
     case id::kLoginResult: return {QuickRule::login_result};
     case id::kCharacterSelection: return {QuickRule::character_selection};
-    default: return {masked_whole(packet) ? QuickRule::masked_whole : QuickRule::filter};
+    default:
+      if (!masked_whole(packet)) return {};
+      if (const auto way = masked_way(packet)) return {QuickRule::masked_whole, *way};
+      return {};
   }
 }
 
@@ -292,10 +334,8 @@ QuickFilter quick_detail::other_rules(QuickRule rule, std::string_view pa, std::
       const bool login = packet == id::kAccountLoginBranch ? id::is_branch_login_port(server_port)
                                                            : id::is_main_login_port(server_port);
       if (!login) return QuickFilter::unchanged;
-      return every_field(pa, packet, changes, [](Field f) {
-        return f == Field::password ? std::pair(&kPasswordValue, Replacement::password)
-                                    : std::pair(&kAccountValue, Replacement::account);
-      });
+      return packet == id::kAccountLoginBranch ? login_fields<id::kAccountLoginBranch>(pa, changes)
+                                               : login_fields<id::kAccountLoginMain>(pa, changes);
     }
     case QuickRule::login_result: {
       // The result long behind the first, where the text holds it whole.
@@ -306,12 +346,8 @@ QuickFilter quick_detail::other_rules(QuickRule rule, std::string_view pa, std::
       changes.count = 1;
       return QuickFilter::rewritten;
     }
-    case QuickRule::character_selection:
-      return every_field(
-          pa, packet, changes, [](Field) { return std::pair(&kCharNameValue, Replacement::char_name); }, true);
-    case QuickRule::masked_whole:
-      return every_field(pa, packet, changes,
-                         [packet](Field f) { return std::pair(&placeholder(packet, f), replacement_kind(packet, f)); });
+    case QuickRule::character_selection: return selection_names(pa, changes);
+    case QuickRule::masked_whole: return kMaskedWays[rule.at](pa, changes);
   }
   return QuickFilter::none;
 }

@@ -61,7 +61,7 @@ struct QuickRule {
     masked_whole,
   };
   Kind kind = filter;
-  std::uint8_t at = 0;
+  std::uint8_t at = 0;  // where the name is; for masked_whole, which walk
 };
 QuickRule quick_rule(std::int16_t packet, const FilterSettings& settings);
 
