@@ -22,8 +22,14 @@ constexpr std::size_t kStreamPiece = std::size_t{512} << 10;
 inline char* copy_to(char* p, std::string_view bytes) {
   const std::size_t n = bytes.size();
   const char* s = bytes.data();
-  if (n > 32) {
+  if (n > 64) {
     std::memcpy(p, s, n);
+  } else if (n > 32) {
+    // The pieces never overlap what they are copied to.
+    std::memcpy(p, s, 16);
+    std::memcpy(p + 16, s + 16, 16);
+    std::memcpy(p + n - 32, s + n - 32, 16);
+    std::memcpy(p + n - 16, s + n - 16, 16);
   } else if (n >= 16) {
     char a[16], b[16];
     std::memcpy(a, s, 16);
@@ -109,9 +115,8 @@ void LogWriter::open_output(OutputFile* file) {
 }
 
 std::size_t LogWriter::framed_bytes(std::size_t chars) {
-  std::size_t half = chars / 2;
-  if (chars % 2 == 1 && half % 2 == 1) ++half;  // ties to the even number
-  return half;
+  const std::size_t half = chars / 2;
+  return half + (chars & half & 1);  // an odd count's half and a half: ties to the even number
 }
 
 Problem LogWriter::too_long_problem(std::string_view text) {
