@@ -180,14 +180,21 @@ bool FieldCursor::skip_str_empty() {
 }
 
 std::size_t FieldCursor::read_str(char16_t* units) {
-  const std::int32_t n = get_byte();
-  const std::int32_t at = po;
-  po += 2 * n;
   char16_t* w = units;
-  std::int32_t done = 0;
-  if (at >= 1 && static_cast<std::size_t>(at - 1) + 2 * static_cast<std::size_t>(n) <= pa.size()) {
-    done = static_cast<std::int32_t>(decode_plain(pa.data() + (at - 1), static_cast<std::size_t>(n), w));
+  std::int32_t at, n, done = 0;
+  const auto start = static_cast<std::size_t>(po - 1);
+  const unsigned length = po >= 1 && start + 2 <= pa.size() ? pair_at(pa.data() + start) : kNotPair;
+  if (length < kNotPair && start + 2 + 2 * std::size_t{length} <= pa.size()) {
+    // The common case, the whole field there: its length read by one look-up.
+    n = static_cast<std::int32_t>(length);
+    at = po + 2;
+    po = at + 2 * n;
+    done = static_cast<std::int32_t>(decode_plain(pa.data() + start + 2, length, w));
     if (done == n) return static_cast<std::size_t>(w - units);
+  } else {
+    n = get_byte();
+    at = po;
+    po += 2 * n;
   }
   char bytes[255];
   const std::size_t count = str_bytes(pa, at + 2 * done, n - done, bytes);

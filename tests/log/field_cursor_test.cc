@@ -57,6 +57,8 @@ TEST(FieldCursorTest, StringFields) {
       {"02004141", u"", 11},      // a zero byte first
       {"02G141", u"", 11},        // a first pair that is no number reads as zero
       {"021G41", u"\u0001A", 11},  // ... or as the digits it begins with
+      {"1G41", u"A", 9},           // so does a length
+      {"G14141", u"", 7},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.hex);
