@@ -45,24 +45,30 @@ class FramingWalk {
   }
   // Packets one after the other, the common case, in a loop of their own:
   // hex is left with fewer than four characters, or with none and a body
-  // still to come, or the rest dropped.
+  // still to come, or the rest dropped. The body is counted in a local, as
+  // the text's bytes might otherwise be its own.
   void whole_packets(std::string_view& hex) {
     const char* p = hex.data();
     const std::size_t n = hex.size();
     std::size_t at = 0;
+    std::uint64_t body = 0;
     do {
       const std::int16_t length = hex_to_integer(std::string_view(p + at, 4));
       at += 4;
-      start_body(length);
-      if (dropped_) break;
-      if (n - at < body_) {
-        body_ -= n - at;
+      if (length < 0) {
+        dropped_ = true;  // the reader drops the rest
+        break;
+      }
+      body = 2 * static_cast<std::uint64_t>(length);
+      if (n - at < body) {
+        body -= n - at;
         at = n;
         break;
       }
-      at += static_cast<std::size_t>(body_);
-      body_ = 0;
+      at += static_cast<std::size_t>(body);
+      body = 0;
     } while (n - at >= 4);
+    body_ = body;
     hex.remove_prefix(at);
   }
 
