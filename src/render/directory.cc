@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "render/number_text.h"
 
 namespace torv {
 
@@ -110,15 +109,37 @@ void Directory::clear() {
   arena_unused_ = 0;
 }
 
+// A label is put together here and appended at once: it is a few units, and
+// each append is a call into the library, for every chat line.
 void Directory::append_speaker_label(std::u16string& out, std::int32_t id) const {
-  std::int32_t k = get_svid(id);
-  if (k < 0) {
-    out += u"不明";
-    append_number_text(out, id);
-  } else {
-    out += name_of(names_[static_cast<std::size_t>(k)]);
+  static constexpr std::u16string_view kAfter = u" : ";
+  const std::int32_t k = get_svid(id);
+  if (k >= 0) {
+    const std::u16string_view name = name_of(names_[static_cast<std::size_t>(k)]);
+    if (name.size() > Name::kInPlace) {
+      out += name;
+      out += kAfter;
+      return;
+    }
+    char16_t label[Name::kInPlace + kAfter.size()];
+    std::copy(name.begin(), name.end(), label);
+    std::copy(kAfter.begin(), kAfter.end(), label + name.size());
+    out.append(label, name.size() + kAfter.size());
+    return;
   }
-  out += u" : ";
+  // As append_number_text: "不明", the sign or a space, the digits.
+  char16_t label[2 + 1 + 10 + kAfter.size()] = {u'不', u'明', id < 0 ? u'-' : u' '};
+  char16_t digits[10];
+  std::size_t n = 0;
+  std::uint32_t v = id < 0 ? 0u - static_cast<std::uint32_t>(id) : static_cast<std::uint32_t>(id);
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  std::size_t at = 3;
+  while (n > 0) label[at++] = digits[--n];
+  std::copy(kAfter.begin(), kAfter.end(), label + at);
+  out.append(label, at + kAfter.size());
 }
 
 }  // namespace torv

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "render/number_text.h"
+
 namespace torv {
 namespace {
 
@@ -30,6 +34,13 @@ TEST(DirectoryTest, SlotsInOrderOfFirstTeaching) {
   EXPECT_EQ(d.get_svid(42), -1);
 }
 
+TEST(DirectoryTest, LabelsOfUnknownIdsShowTheIdAsNumbersAreShown) {
+  const Directory d;
+  for (const std::int32_t id : {0, 7, 10, -1, 1234567890, INT32_MAX, INT32_MIN, INT32_MIN + 1}) {
+    EXPECT_EQ(label(d, id), u"不明" + number_text(id) + u" : ") << id;
+  }
+}
+
 TEST(DirectoryTest, NoLimitOnEntries) {
   Directory d;
   for (std::int32_t i = 0; i < 40000; ++i) d.post_svid(i * 7, u"n");
@@ -56,6 +67,9 @@ TEST(DirectoryTest, NamesOfAnyLengthSurviveRenaming) {
   EXPECT_EQ(d.name_at(1), longest.substr(0, 250));
   EXPECT_EQ(d.name_at(2), u"abcdef");
   EXPECT_EQ(d.name_at(3), u"abcdefg");
+  EXPECT_EQ(label(d, 3), u"abcdef : ");
+  EXPECT_EQ(label(d, 4), u"abcdefg : ");
+  EXPECT_EQ(label(d, 2), longest.substr(0, 250) + u" : ");
   d.post_svid(1, u"");
   EXPECT_EQ(label(d, 1), u" : ");
   EXPECT_EQ(d.count(), 4u);
