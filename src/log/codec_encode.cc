@@ -78,24 +78,29 @@ inline bool encode8(const char16_t* t, char*& out) {
 #if defined(TORV_CODEC_SHUFFLES)
 namespace {
 
-// For four 32-bit lanes, by which of their units are ASCII: the byte
-// shuffle that keeps byte 0 of an ASCII unit's lane and bytes 0, 3, 2 of
-// any other (its lead, middle and last byte), packed together, and how
-// many bytes that leaves.
+// For eight 32-bit lanes in two vectors, by which of their units are ASCII
+// (bit k for unit k): for each vector the byte shuffle that keeps byte 0
+// of an ASCII unit's lane and bytes 0, 3, 2 of any other (its lead, middle
+// and last byte), packed together; how many bytes the first leaves, and
+// the two.
 struct LaneShuffles {
-  alignas(16) std::uint8_t keep[16][16]{};
-  std::uint8_t length[16]{};
+  alignas(16) std::uint8_t keep[256][2][16]{};
+  std::uint8_t length[256][2]{};
   constexpr LaneShuffles() {
-    for (unsigned m = 0; m < 16; ++m) {
-      unsigned at = 0;
-      for (unsigned k = 0; k < 4; ++k) {
-        keep[m][at++] = static_cast<std::uint8_t>(4 * k);
-        if (((m >> k) & 1) != 0) continue;
-        keep[m][at++] = static_cast<std::uint8_t>(4 * k + 3);
-        keep[m][at++] = static_cast<std::uint8_t>(4 * k + 2);
+    for (unsigned m = 0; m < 256; ++m) {
+      unsigned total = 0;
+      for (unsigned h = 0; h < 2; ++h) {
+        unsigned at = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+          keep[m][h][at++] = static_cast<std::uint8_t>(4 * k);
+          if (((m >> (4 * h + k)) & 1) != 0) continue;
+          keep[m][h][at++] = static_cast<std::uint8_t>(4 * k + 3);
+          keep[m][h][at++] = static_cast<std::uint8_t>(4 * k + 2);
+        }
+        total += at;
+        length[m][h] = static_cast<std::uint8_t>(total);
+        while (at < 16) keep[m][h][at++] = 0x80;  // a zero byte, overwritten or past the end
       }
-      length[m] = static_cast<std::uint8_t>(at);
-      while (at < 16) keep[m][at++] = 0x80;  // a zero byte, overwritten or past the end
     }
   }
 };
@@ -113,12 +118,14 @@ constexpr LaneShuffles kLaneShuffles;
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
     const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
     const __m128i below_three = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
-    if (_mm_movemask_epi8(_mm_andnot_si128(ascii, below_three)) != 0) {  // a two-byte unit
+    // Bit k: unit k is ASCII; bit 8 + k: it takes two bytes.
+    const auto kinds =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, _mm_andnot_si128(ascii, below_three))));
+    if (kinds > 0xFFu) {
       for (std::size_t k = 0; k < 8; ++k) p = utf8_put(t[i + k], p);
       continue;
     }
-    const unsigned one = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) & 0xFFu;
-    if (one == 0xFFu) {
+    if (kinds == 0xFFu) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
       p += 8;
       continue;
@@ -131,15 +138,14 @@ constexpr LaneShuffles kLaneShuffles;
     const __m128i tail = _mm_or_si128(
         _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_and_si128(_mm_slli_epi16(v, 2), _mm_set1_epi16(0x3F00))),
         _mm_set1_epi16(static_cast<short>(0x8080)));
-    const unsigned low = one & 15u, high = one >> 4;
-    const __m128i bytes0 = _mm_shuffle_epi8(_mm_unpacklo_epi16(first, tail),
-                                            _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneShuffles.keep[low])));
+    const std::uint8_t(&keep)[2][16] = kLaneShuffles.keep[kinds];
+    const __m128i bytes0 =
+        _mm_shuffle_epi8(_mm_unpacklo_epi16(first, tail), _mm_load_si128(reinterpret_cast<const __m128i*>(keep[0])));
+    const __m128i bytes1 =
+        _mm_shuffle_epi8(_mm_unpackhi_epi16(first, tail), _mm_load_si128(reinterpret_cast<const __m128i*>(keep[1])));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes0);
-    p += kLaneShuffles.length[low];
-    const __m128i bytes1 = _mm_shuffle_epi8(_mm_unpackhi_epi16(first, tail),
-                                            _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneShuffles.keep[high])));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes1);
-    p += kLaneShuffles.length[high];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + kLaneShuffles.length[kinds][0]), bytes1);
+    p += kLaneShuffles.length[kinds][1];
   }
   out = p;
   return i;
