@@ -100,21 +100,23 @@ struct SaveWork {
                                          : QuickRule{untouched.has(id) ? QuickRule::unchanged : QuickRule::filter};
     if (rule.kind == QuickRule::unchanged) return write_unchanged(r, text, read);
     QuickChanges changes;
-    switch (rule.kind == QuickRule::filter ? QuickFilter::none
-                                           : quick_filter(rule, text, id, settings, r.reader.server_port(),
-                                                          count_own_name_left ? nullptr : &s.state, changes)) {
+    QuickFilter quick = rule.kind == QuickRule::filter
+                            ? QuickFilter::none
+                            : quick_filter(rule, text, id, settings, r.reader.server_port(),
+                                           count_own_name_left ? nullptr : &s.state, changes);
+    if (quick == QuickFilter::none && has_id) {
+      // What the filter does to the packets every save touches, read
+      // straight from the text where it can be.
+      s.state_set |= id == packet_id::kOwnCharacter;
+      quick = touched_quick(text, id, masks_names, r.reader.server_port(), s.state, changes);
+    }
+    switch (quick) {
       case QuickFilter::unchanged:
         return write_unchanged(r, text, read);
       case QuickFilter::rewritten:
         return write_changes(r, text, read, changes);
       case QuickFilter::none:
         break;
-    }
-    if (has_id && id == packet_id::kOwnCharacter && masks_names) {
-      // What the filter does to it with privacy off, read straight from the text.
-      s.state_set = true;
-      if (own_character_quick(text, s.state, changes) == QuickFilter::rewritten)
-        return write_changes(r, text, read, changes);
     }
     PacketTally& tally = r.scratch.tally;
     tally.count_own_name_left = count_own_name_left;

@@ -55,8 +55,9 @@ struct FieldSteps {
 };
 
 // Every string field of the packet written over with what value_of(field)
-// gives (a placeholder and its kind), as the filter's rules that mask every
-// field do; with keep_empty, those that read as empty are left alone.
+// gives (a placeholder and its kind, or no placeholder for a field left
+// alone), as the filter's rules that mask fields do; with keep_empty, those
+// that read as empty are left alone.
 template <class ValueOf>
 QuickFilter every_field(std::string_view text, std::int16_t packet, QuickChanges& changes, ValueOf value_of,
                         bool keep_empty = false) {
@@ -72,13 +73,14 @@ QuickFilter every_field(std::string_view text, std::int16_t packet, QuickChanges
       const std::size_t at = static_cast<std::size_t>(c.po - 1);
       if (hex_to_byte(field_detail::cut(pa, at, 2)) == 0 || hex_to_byte(field_detail::cut(pa, at + 2, 2)) == 0) return;
     }
+    const auto [value, kind] = value_of(f);
+    if (!value) return;  // left as it is
     if (changes.count == QuickChanges::kMax) {
       fits = false;
       return;
     }
     const std::size_t at = static_cast<std::size_t>(c.po - 1);
     const std::size_t done = changes.count ? changes.changes[changes.count - 1].rest : 0;
-    const auto [value, kind] = value_of(f);
     const FieldSplice splice = splice_string_field(pa, at, *value);
     // Fields cut off by the text's end go behind it, one after another.
     changes.changes[changes.count++] = {std::max(std::min(at, pa.size()), done), std::max(splice.rest, done),
@@ -250,18 +252,58 @@ QuickRule QuickPlan::far_rule(std::int16_t packet) const {
   return quick_rule(packet, settings_);
 }
 
-QuickFilter own_character_quick(std::string_view pa, OwnCharacter& own, QuickChanges& changes) {
-  // The id, two longs and a byte, then the name: its length byte at 30.
-  constexpr std::size_t kNameAt = 30;
-  if (pa.size() < kNameAt + 2) return QuickFilter::none;
+namespace {
+
+// The id, two longs and a byte, then the name: its length byte at 30.
+constexpr std::size_t kOwnNameAt = 30;
+
+// The own character as filter() reads it from its packet, where the name's
+// length byte is in the text; false where the filter must read it.
+bool read_own_character(std::string_view pa, OwnCharacter& own) {
+  if (pa.size() < kOwnNameAt + 2) return false;
   own.myid = hex_to_long(pa.substr(4, 8));
   char bytes[255];
   char16_t units[255];  // never more units than bytes
-  own.myname.assign(units, utf8_decode_to(std::string_view(bytes, str_bytes_at(pa, kNameAt, bytes)), units));
-  const FieldSplice splice = splice_string_field(pa, kNameAt, kOwnNameValue);
-  changes.changes[0] = {kNameAt, splice.rest, splice.field.data(), splice.field.size(), Replacement::own_name};
+  own.myname.assign(units, utf8_decode_to(std::string_view(bytes, str_bytes_at(pa, kOwnNameAt, bytes)), units));
+  return true;
+}
+
+template <std::int16_t Packet>
+[[gnu::flatten]] QuickFilter password_field(std::string_view pa, QuickChanges& changes) {
+  return every_field(pa, Packet, changes, [](Field f) {
+    return f == Field::password ? std::pair(&kPasswordValue, Replacement::password)
+                                : std::pair(static_cast<const FieldValue*>(nullptr), Replacement::account);
+  });
+}
+
+}  // namespace
+
+QuickFilter private_quick(std::string_view pa, std::int16_t packet, std::int16_t server_port, OwnCharacter& own,
+                          QuickChanges& changes) {
+  switch (packet) {
+    case id::kOwnCharacter: return read_own_character(pa, own) ? QuickFilter::unchanged : QuickFilter::none;
+    case id::kAccountLoginBranch:
+      if (!id::is_branch_login_port(server_port)) return QuickFilter::unchanged;
+      return password_field<id::kAccountLoginBranch>(pa, changes);
+    case id::kAccountLoginMain:
+      if (!id::is_main_login_port(server_port)) return QuickFilter::unchanged;
+      return password_field<id::kAccountLoginMain>(pa, changes);
+    default: return QuickFilter::none;
+  }
+}
+
+QuickFilter own_character_quick(std::string_view pa, OwnCharacter& own, QuickChanges& changes) {
+  if (!read_own_character(pa, own)) return QuickFilter::none;
+  const FieldSplice splice = splice_string_field(pa, kOwnNameAt, kOwnNameValue);
+  changes.changes[0] = {kOwnNameAt, splice.rest, splice.field.data(), splice.field.size(), Replacement::own_name};
   changes.count = 1;
   return QuickFilter::rewritten;
+}
+
+QuickFilter touched_quick(std::string_view pa, std::int16_t packet, bool masks, std::int16_t server_port,
+                          OwnCharacter& own, QuickChanges& changes) {
+  if (!masks) return private_quick(pa, packet, server_port, own, changes);
+  return packet == id::kOwnCharacter ? own_character_quick(pa, own, changes) : QuickFilter::none;
 }
 
 QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterSettings& settings,

@@ -99,6 +99,16 @@ QuickFilter quick_filter(std::string_view pa, std::int16_t packet, const FilterS
 // written over. none where the filter must do it.
 QuickFilter own_character_quick(std::string_view pa, OwnCharacter& own, QuickChanges& changes);
 
+// What filter() does where privacy is on to the packets it touches whatever
+// the boxes say: the own character's (511) read into own, and a login's
+// password (16, 31) written over. none for other packets or where the filter
+// must do it.
+QuickFilter private_quick(std::string_view pa, std::int16_t packet, std::int16_t server_port, OwnCharacter& own,
+                          QuickChanges& changes);
+// own_character_quick where privacy is off (`masks`), else private_quick.
+QuickFilter touched_quick(std::string_view pa, std::int16_t packet, bool masks, std::int16_t server_port,
+                          OwnCharacter& own, QuickChanges& changes);
+
 namespace quick_detail {
 
 // name_unless_empty where the length byte or the first byte is cut short.

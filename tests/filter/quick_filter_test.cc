@@ -158,5 +158,50 @@ TEST(QuickFilterTest, OwnCharacterAsTheFilterSetsIt) {
   EXPECT_GT(taken, 500);
 }
 
+// Where privacy is on, the own character's packet and the logins the short
+// way: the same text, tally and own character as the filter, on every port.
+TEST(QuickFilterTest, TouchedPacketsAsTheFilterDoes) {
+  const auto tails = bodies();
+  constexpr std::int16_t kPorts[] = {12000, 12150, 13000, 12200, 12100};
+  int answered = 0, rewritten = 0;
+  std::vector<FilterSettings> private_settings(3);  // start values, and with a box or two off
+  private_settings[1].value[box::kOwnName] = 0;
+  private_settings[2].value[box::kOpen] = private_settings[2].value[box::kWhisper] = 0;
+  for (const FilterSettings& s : private_settings) {
+    for (std::int16_t id : {packet_id::kOwnCharacter, packet_id::kAccountLoginBranch, packet_id::kAccountLoginMain,
+                            packet_id::kOpenChatReceived, packet_id::kLoginResult}) {
+      for (std::size_t t = 0; t < tails.size(); ++t) {
+        const std::string pa = integer_to_hex(id) + tails[t];
+        const std::int16_t port = kPorts[t % std::size(kPorts)];
+        OwnCharacter by_filter{5, u"X"}, quick_own{5, u"X"};
+        QuickChanges changes;
+        const QuickFilter quick = touched_quick(pa, id, false, port, quick_own, changes);
+        if (quick == QuickFilter::none) continue;
+        ++answered;
+        FieldCursor c;
+        c.pa = pa;
+        PacketTally tally;
+        filter(c, s, port, by_filter, &tally);
+        std::string written = pa;
+        std::size_t rewrites = 0;
+        if (quick == QuickFilter::rewritten) {
+          ++rewritten;
+          std::string_view pieces[2 * QuickChanges::kMax + 1];
+          written.clear();
+          for (std::size_t i = 0, n = changes.pieces(pa, pieces); i < n; ++i) written += pieces[i];
+          rewrites = changes.count;
+        }
+        ASSERT_EQ(written, c.pa) << "id " << id << " port " << port << " text " << pa;
+        ASSERT_TRUE(quick_own == by_filter) << pa;
+        ASSERT_FALSE(tally.removed) << pa;
+        ASSERT_EQ(tally.rewrites.size(), rewrites) << pa;
+        for (std::size_t i = 0; i < rewrites; ++i) ASSERT_EQ(tally.rewrites[i].kind, changes.changes[i].kind) << pa;
+      }
+    }
+  }
+  EXPECT_GT(rewritten, 800);
+  EXPECT_GT(answered, rewritten + 1500);
+}
+
 }  // namespace
 }  // namespace torv
