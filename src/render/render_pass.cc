@@ -106,9 +106,13 @@ class Renderer {
   // Before every packet read, shown or not.
   // True when it began a page.
   bool page_check() {
-    if (st_.pages.page.back().size() * 2 < kPageLimitBytes) return false;
+    if ((st_.pages.page.back().size() + run_units_) * 2 < kPageLimitBytes) return false;
     begin_page();
     return true;
+  }
+  // page_check() for a packet shown as it is read: no run is left then.
+  void page_check_direct() {
+    if (st_.pages.page.back().size() * 2 >= kPageLimitBytes) begin_page();
   }
 
   void show_records(const RenderRecords& records) {
@@ -136,7 +140,7 @@ class Renderer {
           page_check();
           ++kept_;
           if (rec_.hole_count == 0) {
-            st_.pages.page.back().append(rec_.text);
+            put_text(rec_.text);
             continue;
           }
           fill(rec_.text, rec_.hole_count, [this](std::uint32_t i) { return RecordReader::hole(rec_.packed_holes, i); });
@@ -158,11 +162,13 @@ class Renderer {
         }
         case RecordKind::packet:
           page_check();
+          flush_run();
           st_.cursor.pa.assign(rec_.pa);
           show(st_.cursor, st_.cursor.begin(), rec_.port);
           continue;
       }
     }
+    flush_run();
   }
 
   // A packet through the filter, shown at once from c, just behind its id.
@@ -212,7 +218,8 @@ class Renderer {
     std::size_t done = 0;
     for (std::uint32_t i = 0; i < holes; ++i) {
       const ChatHole& h = hole(i);
-      out.append(text.substr(done, h.at - done));
+      put_text(text.substr(done, h.at - done));
+      flush_run();
       done = h.at;
       if (h.own) {
         chat_.append_own_name(out);
@@ -222,11 +229,30 @@ class Renderer {
       fetch_ahead();
       chat_.append_speaker_label(out, h.speaker);
     }
-    out.append(text.substr(done));
+    put_text(text.substr(done));
+  }
+
+  // The records' texts follow each other in their memory, and most of those
+  // shown in a row go to the page together: each is only added to the run
+  // the page will take, and the run goes in at once before anything else does.
+  void put_text(std::u16string_view text) {
+    if (run_ + run_units_ == text.data()) {
+      run_units_ += text.size();
+      return;
+    }
+    flush_run();
+    run_ = text.data();
+    run_units_ = text.size();
+  }
+  void flush_run() {
+    if (run_units_ != 0) st_.pages.page.back().append(run_, run_units_);
+    run_ = nullptr;
+    run_units_ = 0;
   }
 
   // Out of line: page_check runs for every packet, and seldom begins one.
   [[gnu::noinline]] void begin_page() {
+    flush_run();
     st_.pages.page.push_back(head_);
     st_.pages.page.back().reserve(kPageLimitBytes / 2 + kPageSlack);
     ++st_.pages.count;
@@ -242,6 +268,9 @@ class Renderer {
   std::uint64_t kept_ = 0;
   Record rec_;
   std::span<const std::int32_t> touches_;  // of the records being shown
+  // Text of the records being shown that the page is still to take.
+  const char16_t* run_ = nullptr;
+  std::size_t run_units_ = 0;
   std::size_t fetched_ = 0;
   std::size_t used_ = 0;
 };
@@ -293,7 +322,7 @@ struct RenderWork {
     FieldCursor& c = r.cursor;
     PacketTally& tally = r.scratch.tally;
     tally.count_own_name_left = count_own_name_left;
-    if (r.direct) renderer.page_check();
+    if (r.direct) renderer.page_check_direct();
     std::string_view text;
     const bool read = r.reader.next_packet_view(text);
     // The id is read once here, and once more behind the filter.
