@@ -62,7 +62,8 @@ struct FieldVisitor : F... {
 template <class... F>
 FieldVisitor(F...) -> FieldVisitor<F...>;
 
-// Cursor: a FieldCursor, or another with its get_/skip_ steps.
+// Cursor: a FieldCursor, or another with its get_/skip_ steps. Numbers no
+// visitor is given are stepped over unread.
 template <class Cursor, class Visit>
 void walk_fields(std::int16_t packet, Cursor& c, Visit&& visit) {
   namespace id = packet_id;
@@ -87,12 +88,12 @@ void walk_fields(std::int16_t packet, Cursor& c, Visit&& visit) {
       text(Field::password);
       return;
     case id::kLoginResult:
-      c.get_dword();
+      c.skip_bytes(4);
       dword(Field::result);
       return;
     case id::kCharacterSelection: return texts(Field::name);
     case id::kSystemMessage00BF:
-      c.get_dword();
+      c.skip_bytes(4);
       return text(Field::message);
     case id::kWhisperSent:
     case id::kWhisperReceived:
@@ -109,12 +110,12 @@ void walk_fields(std::int16_t packet, Cursor& c, Visit&& visit) {
     case id::kFriendRequest:
     case id::kPartyInvitation:
     case id::kBlockReceived:
-      c.get_dword();
+      c.skip_bytes(4);
       return text(Field::name);
     case id::kBlockSent:
     case id::kFlyingCastle: return text(Field::name);
     case id::kFriendEntry:
-      c.get_dword();
+      c.skip_bytes(4);
       text(Field::name);
       c.skip_bytes(12);
       return text(Field::text);
@@ -131,12 +132,12 @@ void walk_fields(std::int16_t packet, Cursor& c, Visit&& visit) {
     case id::kOwnCharacter:
       dword(Field::own_id);
       dword(Field::second_id);
-      c.get_dword();
-      c.get_byte();
+      c.skip_bytes(4);
+      c.skip_bytes(1);
       return text(Field::name);
     case id::kOtherCharacter:
       dword(Field::character);
-      c.get_dword();
+      c.skip_bytes(4);
       return text(Field::name);
     case id::kOpenChatSent:
     case id::kSystemMessage03ED: return text(Field::message);
@@ -144,10 +145,10 @@ void walk_fields(std::int16_t packet, Cursor& c, Visit&& visit) {
       dword(Field::speaker);
       return text(Field::message);
     case id::kEventDialogue:
-      c.get_dword();
-      c.get_integer();
+      c.skip_bytes(4);
+      c.skip_bytes(2);
       texts(Field::line);
-      c.get_integer();
+      c.skip_bytes(2);
       return text(Field::title);
     case id::kSignboard:
     case id::kSignboardAlt:
@@ -172,32 +173,32 @@ void walk_fields(std::int16_t packet, Cursor& c, Visit&& visit) {
     }
     case id::kChoiceSent: return byte(Field::choice);
     case id::kFlyingGarden:
-      c.get_dword();
+      c.skip_bytes(4);
       c.skip_str();
-      c.get_byte();
-      c.get_byte();
-      c.get_byte();
-      c.get_dword();
+      c.skip_bytes(1);
+      c.skip_bytes(1);
+      c.skip_bytes(1);
+      c.skip_bytes(4);
       return text(Field::name);
     case id::kGolem:
     case id::kGolemCatalogue:
       if (packet == id::kGolem) c.skip_bytes(18);
-      else c.get_dword();
+      else c.skip_bytes(4);
       text(Field::name);
       return text(Field::text);
     case id::kParty:
     case id::kRingRoster:
     case id::kRingName:
-      c.get_dword();
-      c.get_dword();
+      c.skip_bytes(4);
+      c.skip_bytes(4);
       return text(Field::name);
     case id::kMemberList: {
-      c.get_dword();
+      c.skip_bytes(4);
       const int ids = c.get_byte();
       for (int i = 0; i < ids; ++i) dword(Field::character);
       for (int list = 0; list < 2; ++list) {
         const int n = c.get_byte();
-        for (int i = 0; i < n; ++i) c.get_dword();
+        c.skip_bytes(4 * n);
       }
       c.skip_bytes(c.get_byte());
       for (int list = 0; list < 7; ++list) c.skip_bytes(2 * c.get_byte());
@@ -205,9 +206,9 @@ void walk_fields(std::int16_t packet, Cursor& c, Visit&& visit) {
     }
     case id::kCharacterRecord:
       dword(Field::character);
-      c.get_dword();
-      c.get_dword();
-      c.get_byte();
+      c.skip_bytes(4);
+      c.skip_bytes(4);
+      c.skip_bytes(1);
       c.skip_bytes(14);
       return text(Field::name);
     default: return;
