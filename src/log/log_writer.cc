@@ -141,31 +141,31 @@ inline void LogWriter::begin_line() {
   begin_huge_line();
 }
 
-[[gnu::always_inline]] inline bool LogWriter::put_packet(const std::string_view* pieces, std::size_t count,
-                                                        std::size_t size) {
-  const std::size_t half = framed_bytes(size);
-  if (half > kMaxPacketBytes) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) text.append(pieces[i]);
-    s_.record(s_.line_number, too_long_problem(text));
-    return false;
+[[gnu::always_inline]] inline char* LogWriter::open_in_block(std::size_t size, std::size_t half) {
+  if (line_at_ == kNoLine && !inside_line) {
+    if (!line_.empty() || streaming_) return nullptr;
+    begin_line();
+    if (line_at_ == kNoLine) return nullptr;
   }
-  if (line_at_ == kNoLine && line_.empty() && !streaming_ && !inside_line) begin_line();
+  // Into the block: the prefix and the pieces copied into room made once.
+  char* p = room(4 + size);
   const std::size_t u = static_cast<std::uint16_t>(static_cast<std::int16_t>(half));
-  if (line_at_ != kNoLine || inside_line) {
-    // Into the block: the prefix and the pieces copied into room made once.
-    char* p = room(4 + size);
-    std::memcpy(p, &hex_detail::kPairs[2 * (u >> 8)], 2);
-    std::memcpy(p + 2, &hex_detail::kPairs[2 * (u & 0xFF)], 2);
-    p += 4;
-    for (std::size_t i = 0; i < count; ++i) p = copy_to(p, pieces[i]);
-    used_ += 4 + size;
-    return true;
-  }
+  std::memcpy(p, &hex_detail::kPairs[2 * (u >> 8)], 2);
+  std::memcpy(p + 2, &hex_detail::kPairs[2 * (u & 0xFF)], 2);
+  used_ += 4 + size;
+  return p + 4;
+}
+
+void LogWriter::put_in_line(const std::string_view* pieces, std::size_t count, std::size_t half) {
   append_integer_hex(line_, static_cast<std::int16_t>(half));
   for (std::size_t i = 0; i < count; ++i) line_.append(pieces[i]);
   if (streaming_ && line_.size() >= kStreamPiece) put_piece();
-  return true;
+}
+
+void LogWriter::record_too_long(const std::string_view* pieces, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text.append(pieces[i]);
+  s_.record(s_.line_number, too_long_problem(text));
 }
 
 inline void LogWriter::end_line_if_done() {
@@ -182,15 +182,40 @@ inline void LogWriter::end_line_if_done() {
 }
 
 bool LogWriter::write_packet(std::string_view text) {
-  const bool written = !text.empty() && put_packet(&text, 1, text.size());
+  const std::size_t half = framed_bytes(text.size());
+  bool written = false;
+  if (text.empty()) {
+    // No packet.
+  } else if (half > kMaxPacketBytes) [[unlikely]] {
+    record_too_long(&text, 1);
+  } else if (char* p = open_in_block(text.size(), half)) {
+    copy_to(p, text);
+    written = true;
+  } else {
+    put_in_line(&text, 1, half);
+    written = true;
+  }
   end_line_if_done();
   return written;
 }
 
 bool LogWriter::write_packet(std::string_view head, std::string_view field, std::string_view tail) {
-  const std::string_view pieces[3] = {head, field, tail};
   const std::size_t size = head.size() + field.size() + tail.size();
-  const bool written = size && put_packet(pieces, 3, size);
+  const std::size_t half = framed_bytes(size);
+  bool written = false;
+  if (size == 0) {
+    // No packet.
+  } else if (half > kMaxPacketBytes) [[unlikely]] {
+    const std::string_view pieces[3] = {head, field, tail};
+    record_too_long(pieces, 3);
+  } else if (char* p = open_in_block(size, half)) {
+    copy_to(copy_to(copy_to(p, head), field), tail);
+    written = true;
+  } else {
+    const std::string_view pieces[3] = {head, field, tail};
+    put_in_line(pieces, 3, half);
+    written = true;
+  }
   end_line_if_done();
   return written;
 }
@@ -198,7 +223,19 @@ bool LogWriter::write_packet(std::string_view head, std::string_view field, std:
 bool LogWriter::write_packet(std::span<const std::string_view> pieces) {
   std::size_t size = 0;
   for (std::string_view piece : pieces) size += piece.size();
-  const bool written = size && put_packet(pieces.data(), pieces.size(), size);
+  const std::size_t half = framed_bytes(size);
+  bool written = false;
+  if (size == 0) {
+    // No packet.
+  } else if (half > kMaxPacketBytes) [[unlikely]] {
+    record_too_long(pieces.data(), pieces.size());
+  } else if (char* p = open_in_block(size, half)) {
+    for (std::string_view piece : pieces) p = copy_to(p, piece);
+    written = true;
+  } else {
+    put_in_line(pieces.data(), pieces.size(), half);
+    written = true;
+  }
   end_line_if_done();
   return written;
 }

@@ -136,8 +136,14 @@ class LogWriter {
   // Bytes of whole lines, in pieces, where no packet is pending.
   template <std::size_t N>
   void copy_whole(const std::string_view (&pieces)[N]);
-  // The packet the pieces make, `size` bytes in all (see write_packet).
-  bool put_packet(const std::string_view* pieces, std::size_t count, std::size_t size);
+  // Where a packet text of `size` characters (half of them framed) goes in
+  // the block, its prefix put and its room counted; null where the line is
+  // held in line_ instead.
+  char* open_in_block(std::size_t size, std::size_t half);
+  // The packet the pieces make into line_, and one too long to frame
+  // recorded: apart from the common way.
+  [[gnu::noinline]] void put_in_line(const std::string_view* pieces, std::size_t count, std::size_t half);
+  [[gnu::noinline, gnu::cold]] void record_too_long(const std::string_view* pieces, std::size_t count);
   // Room for n more bytes at the block's end; they count once put() or
   // used_ says so.
   char* room(std::size_t n) {
