@@ -1,10 +1,10 @@
 #include <array>
-#include <cstring>
 #include <iterator>
 #include <utility>
 
 #include "log/packet_ids.h"
 #include "log/packet_layout.h"
+#include "render/line_buffer.h"
 #include "render/number_text.h"
 #include "render/sections.h"
 
@@ -17,19 +17,6 @@ std::u16string_view job_code(std::uint8_t job) {
 }
 
 namespace {
-
-// A short text kept in a fixed room, so that it is copied in one move of
-// the whole room whatever its length.
-struct Piece {
-  static constexpr std::size_t kRoom = 16;
-  char16_t units[kRoom]{};
-  std::size_t size = 0;
-  template <std::size_t N>
-  constexpr Piece(const char16_t (&text)[N]) : size(N - 1) {  // not explicit: the tables are literals
-    static_assert(N - 1 <= kRoom);
-    for (std::size_t i = 0; i < size; ++i) units[i] = text[i];
-  }
-};
 
 // How a chat packet is shown: label, the name field (or the own name in
 // front of the message, for what the player sent), what follows the name,
@@ -65,36 +52,6 @@ constexpr ChatPacket kChatPackets[] = {
 constexpr Piece kJobCodes[] = {u"NV ", u"FI ", u"SU ", u"BP ", u"DE ", u"?? "};
 constexpr Piece kSystemLabel = u" r (オ-1) ", kAnnounceLabel = u" r (オ-0) ", kSpeakerLabel = u" r (オ) ";
 constexpr Piece kColon = u" : ", kEnd = u"\r\n";
-
-// A chat line put together in a buffer of its own and appended to out in
-// one piece (or one on each side of what the state appends there): an
-// append to out for each part cost more than the parts.
-class LineBuffer {
- public:
-  explicit LineBuffer(std::u16string& out) : out_(out) {}
-  void put(const Piece& p) {
-    std::memcpy(at_, p.units, sizeof p.units);
-    at_ += p.size;
-  }
-  // The units of the string at c; returns how many.
-  std::size_t put_str(FieldCursor& c) {
-    const std::size_t n = c.read_str(at_);
-    at_ += n;
-    return n;
-  }
-  // out with everything put so far.
-  std::u16string& flush() {
-    out_.append(units_, static_cast<std::size_t>(at_ - units_));
-    at_ = units_;
-    return out_;
-  }
-
- private:
-  std::u16string& out_;
-  // A line's two strings and its pieces, the last with a whole room behind it.
-  char16_t units_[2 * FieldCursor::kMaxStrUnits + 8 * Piece::kRoom];
-  char16_t* at_ = units_;
-};
 
 // Chat packets have small ids: a packet's line is found by one look into a
 // table by id, not by a chain of compares that every packet's id takes
@@ -138,7 +95,7 @@ void chat_section(std::int16_t packet, FieldCursor& c, ChatState& st, std::u16st
   if (place == 0) return;
   const ChatLine* line = &kChatPackets[place - 1].line;
   const std::size_t mark = out.size();
-  LineBuffer b(out);
+  LineBuffer<false> b(out);
   b.put(line->label);
   std::size_t shown = 0;  // units of the packet's own strings
   auto visit = FieldVisitor{[&](Field f) {

@@ -1,6 +1,7 @@
 #include "log/packet_ids.h"
 #include "log/packet_layout.h"
 #include "log/text_search.h"
+#include "render/line_buffer.h"
 #include "render/number_text.h"
 #include "render/sections.h"
 
@@ -25,15 +26,18 @@ void labelled(std::u16string& out, std::u16string_view label, std::u16string_vie
 // The label, then the packet's strings in the order they stand, separated by
 // spaces (a packet shown as label and name has that one string).
 template <std::int16_t P>
-void strings_line(FieldCursor& c, std::u16string_view label, std::u16string& out) {
-  out += label;
+void strings_line(FieldCursor& c, const Piece& label, std::u16string& out) {
+  static constexpr Piece kSpace = u" ", kEnd = u"\r\n";
+  LineBuffer<true> line(out);
+  line.put(label);
   bool first = true;
   walk_fields_of<P>(c, FieldVisitor{[&](Field) {
-    if (!first) out += u" ";
+    if (!first) line.put(kSpace);
     first = false;
-    c.append_str(out);
+    line.put_str(c);
   }});
-  out += kLineEnd;
+  line.put(kEnd);
+  line.flush();
 }
 
 template <std::int16_t P>

@@ -159,6 +159,10 @@ TEST(PrivacyViewTest, Lines) {
         {PacketBuilder(8000).dword(1).str("B").body()}, {PacketBuilder(8006).str("S").body()}, {PacketBuilder(8219).str("K").body()}},
        u"飛空庭／テント名 : G\r\nゴーレムカタログ : C T\r\nr (パーティー勧誘) : I\r\nパーティー : P\r\nリング名簿 : R\r\nリング名 : N\r\n"
        u"r (ブロック) B\r\ns (ブロック) S\r\n飛空城 : K\r\n"},
+      {"the longest mail: more than a line's buffer holds",
+       {{PacketBuilder(245).str(std::string(255, 'a')).str(std::string(255, 'b')).str(std::string(255, 'c')).body()}},
+       u"s (メール) to " + std::u16string(255, u'a') + u" " + std::u16string(255, u'b') + u" " + std::u16string(255, u'c') +
+           u"\r\n"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
