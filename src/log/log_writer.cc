@@ -22,32 +22,28 @@ constexpr std::size_t kStreamPiece = std::size_t{512} << 10;
 inline char* copy_to(char* p, std::string_view bytes) {
   const std::size_t n = bytes.size();
   const char* s = bytes.data();
-  if (n > 64) {
-    std::memcpy(p, s, n);
-  } else if (n > 32) {
-    // The pieces never overlap what they are copied to.
-    std::memcpy(p, s, 16);
-    std::memcpy(p + 16, s + 16, 16);
-    std::memcpy(p + n - 32, s + n - 32, 16);
-    std::memcpy(p + n - 16, s + n - 16, 16);
-  } else if (n >= 16) {
-    char a[16], b[16];
-    std::memcpy(a, s, 16);
-    std::memcpy(b, s + n - 16, 16);
-    std::memcpy(p, a, 16);
-    std::memcpy(p + n - 16, b, 16);
-  } else if (n >= 8) {
-    std::uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(p, &a, 8);
-    std::memcpy(p + n - 8, &b, 8);
+  // Tested as a tree, not a chain: few tests for a piece of any size. The
+  // pieces never overlap what they are copied to.
+  if (n >= 16) {
+    if (n <= 32) {
+      std::memcpy(p, s, 16);
+      std::memcpy(p + n - 16, s + n - 16, 16);
+    } else if (n <= 64) {
+      std::memcpy(p, s, 16);
+      std::memcpy(p + 16, s + 16, 16);
+      std::memcpy(p + n - 32, s + n - 32, 16);
+      std::memcpy(p + n - 16, s + n - 16, 16);
+    } else {
+      std::memcpy(p, s, n);
+    }
   } else if (n >= 4) {
-    std::uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(p, &a, 4);
-    std::memcpy(p + n - 4, &b, 4);
+    if (n >= 8) {
+      std::memcpy(p, s, 8);
+      std::memcpy(p + n - 8, s + n - 8, 8);
+    } else {
+      std::memcpy(p, s, 4);
+      std::memcpy(p + n - 4, s + n - 4, 4);
+    }
   } else if (n > 0) {
     p[0] = s[0];
     p[n / 2] = s[n / 2];
