@@ -12,6 +12,9 @@
 #include "log/hex.h"
 
 namespace torv {
+
+constexpr cursor_detail::PairTable cursor_detail::kPairTable;
+
 namespace {
 
 std::string_view field_at(const std::string& pa, std::int32_t po, std::size_t width) {
@@ -72,31 +75,8 @@ std::size_t str_bytes(const std::string& pa, std::int32_t at, std::int32_t n, ch
   return count;
 }
 
-// A pair of hex digits of either case to its byte, looked up by both
-// characters at once; kNotPair, which has none of a byte's bits, where they
-// are not both digits. A string's pairs are read one at a time where they
-// turn into text straight away.
-constexpr std::uint16_t kNotPair = 0x100;
-struct PairTable {
-  std::uint16_t at[65536]{};  // by the first character, then the second times 256
-  constexpr PairTable() {
-    signed char digit[256]{};
-    for (std::size_t c = 0; c < 256; ++c) digit[c] = hex_detail::kDigit[c];
-    for (std::size_t second = 0; second < 256; ++second) {
-      std::uint16_t* row = at + (second << 8);
-      for (std::size_t first = 0; first < 256; ++first) {
-        const int hi = digit[first], lo = digit[second];
-        row[first] = (hi | lo) < 0 ? kNotPair : static_cast<std::uint16_t>((hi << 4) | lo);
-      }
-    }
-  }
-};
-constexpr PairTable kPairTable;
-
-inline unsigned pair_at(const char* hex) {
-  const auto first = static_cast<unsigned char>(hex[0]), second = static_cast<unsigned char>(hex[1]);
-  return kPairTable.at[first | (static_cast<unsigned>(second) << 8)];
-}
+using cursor_detail::kNotPair;
+using cursor_detail::pair_at;
 
 // One of the rarer forms utf8_decode_to reads as a character, taken where it
 // stands at pair i: EF with two bytes of 80..BF (full-width signs), C2..DF

@@ -15,6 +15,31 @@
 #include "log/hex.h"
 
 namespace torv {
+namespace cursor_detail {
+
+// A pair of hex digits of either case to its byte, looked up by both
+// characters at once; kNotPair, which has none of a byte's bits, where they
+// are not both digits.
+inline constexpr std::uint16_t kNotPair = 0x100;
+struct PairTable {
+  std::uint16_t at[65536]{};  // by the first character, then the second times 256
+  constexpr PairTable() {
+    for (std::size_t second = 0; second < 256; ++second) {
+      for (std::size_t first = 0; first < 256; ++first) {
+        const int hi = hex_detail::kDigit[first], lo = hex_detail::kDigit[second];
+        at[first | (second << 8)] = (hi | lo) < 0 ? kNotPair : static_cast<std::uint16_t>((hi << 4) | lo);
+      }
+    }
+  }
+};
+extern const PairTable kPairTable;
+
+inline unsigned pair_at(const char* hex) {
+  const auto first = static_cast<unsigned char>(hex[0]), second = static_cast<unsigned char>(hex[1]);
+  return kPairTable.at[first | (static_cast<unsigned>(second) << 8)];
+}
+
+}  // namespace cursor_detail
 
 struct FieldCursor {
   std::string pa;
@@ -26,8 +51,17 @@ struct FieldCursor {
 
   // The form's names: get_integer reads a signed 16-bit field, get_dword a
   // signed 32-bit one; both big-endian.
-  // Inline: they run for every field.
+  // Inline: they run for every field. A field of digits wholly there is
+  // read a pair at a time by the pair table.
   std::uint8_t get_byte() {
+    const auto start = static_cast<std::size_t>(po - 1);
+    if (po >= 1 && start + 2 <= pa.size()) {
+      const unsigned v = cursor_detail::pair_at(pa.data() + start);
+      if (v < cursor_detail::kNotPair) {
+        po += 2;
+        return static_cast<std::uint8_t>(v);
+      }
+    }
     const auto v = hex_to_byte(field_text(2));
     po += 2;
     return v;
@@ -38,6 +72,16 @@ struct FieldCursor {
     return v;
   }
   std::int32_t get_dword() {
+    const auto start = static_cast<std::size_t>(po - 1);
+    if (po >= 1 && start + 8 <= pa.size()) {
+      const char* p = pa.data() + start;
+      const unsigned a = cursor_detail::pair_at(p), b = cursor_detail::pair_at(p + 2);
+      const unsigned c = cursor_detail::pair_at(p + 4), d = cursor_detail::pair_at(p + 6);
+      if (((a | b | c | d) & cursor_detail::kNotPair) == 0) {
+        po += 8;
+        return static_cast<std::int32_t>((a << 24) | (b << 16) | (c << 8) | d);
+      }
+    }
     const auto v = hex_to_long(field_text(8));
     po += 8;
     return v;

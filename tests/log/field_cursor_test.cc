@@ -37,6 +37,32 @@ TEST(FieldCursorTest, FieldStraddlingTheEnd) {
   EXPECT_EQ(c.get_byte(), 1);
 }
 
+// Numbers are read a pair at a time where all their digits are there; a
+// character that is no digit anywhere in them, or a field cut by the end,
+// reads as the plain readers read the text.
+TEST(FieldCursorTest, NumbersReadAsThePlainReadersReadTheirText) {
+  const char odd[] = {'G', 'g', ' ', '\0', 'x', '/', ':', '@', '`', 'f', 'F', '9', '\xff'};
+  const std::string digits = "89abCDef";
+  for (std::size_t width : {std::size_t{2}, std::size_t{8}}) {
+    for (std::size_t at = 0; at <= width; ++at) {
+      for (char o : odd) {
+        std::string field = digits.substr(0, width);
+        if (at < width) field[at] = o;
+        for (std::size_t cut = 0; cut <= width; ++cut) {
+          FieldCursor c;
+          c.pa = "0000" + field.substr(0, width - cut);
+          c.po = 5;
+          const std::string_view text = std::string_view(c.pa).substr(4);
+          SCOPED_TRACE(testing::Message() << width << " " << at << " " << static_cast<int>(o) << " " << cut);
+          if (width == 2) EXPECT_EQ(c.get_byte(), hex_to_byte(text));
+          else EXPECT_EQ(c.get_dword(), hex_to_long(text));
+          EXPECT_EQ(c.po, static_cast<std::int32_t>(5 + width));
+        }
+      }
+    }
+  }
+}
+
 TEST(FieldCursorTest, NegativePacketIds) {
   FieldCursor c;
   c.pa = "8000";
