@@ -152,7 +152,8 @@ inline void LogWriter::begin_line() {
   return p + 4;
 }
 
-void LogWriter::put_in_line(const std::string_view* pieces, std::size_t count, std::size_t half) {
+[[gnu::always_inline]] inline void LogWriter::put_in_line(const std::string_view* pieces, std::size_t count,
+                                                          std::size_t half) {
   append_integer_hex(line_, static_cast<std::int16_t>(half));
   for (std::size_t i = 0; i < count; ++i) line_.append(pieces[i]);
   if (streaming_ && line_.size() >= kStreamPiece) put_piece();

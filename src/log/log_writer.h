@@ -140,9 +140,10 @@ class LogWriter {
   // the block, its prefix put and its room counted; null where the line is
   // held in line_ instead.
   char* open_in_block(std::size_t size, std::size_t half);
-  // The packet the pieces make into line_, and one too long to frame
-  // recorded: apart from the common way.
-  [[gnu::noinline]] void put_in_line(const std::string_view* pieces, std::size_t count, std::size_t half);
+  // The packet the pieces make into line_ (inline: a huge line's packets
+  // all go this way).
+  void put_in_line(const std::string_view* pieces, std::size_t count, std::size_t half);
+  // A packet too long to frame recorded, apart from the common way.
   [[gnu::noinline, gnu::cold]] void record_too_long(const std::string_view* pieces, std::size_t count);
   // Room for n more bytes at the block's end; they count once put() or
   // used_ says so.
