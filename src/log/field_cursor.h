@@ -67,6 +67,14 @@ struct FieldCursor {
     return v;
   }
   std::int16_t get_integer() {
+    const auto start = static_cast<std::size_t>(po - 1);
+    if (po >= 1 && start + 4 <= pa.size()) {
+      const unsigned a = cursor_detail::pair_at(pa.data() + start), b = cursor_detail::pair_at(pa.data() + start + 2);
+      if (((a | b) & cursor_detail::kNotPair) == 0) {
+        po += 4;
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>((a << 8) | b));
+      }
+    }
     const auto v = hex_to_integer(field_text(4));
     po += 4;
     return v;
@@ -111,8 +119,8 @@ struct FieldCursor {
   // Starts reading a packet: the packet id read, po behind it. Inline: it
   // runs for every packet.
   std::int16_t begin() {
-    po = 5;
-    return hex_to_integer(std::string_view(pa).substr(0, 4));
+    po = 1;
+    return get_integer();
   }
 
   // The text of the field at po, cut short by the end of pa.

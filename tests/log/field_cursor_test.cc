@@ -43,7 +43,7 @@ TEST(FieldCursorTest, FieldStraddlingTheEnd) {
 TEST(FieldCursorTest, NumbersReadAsThePlainReadersReadTheirText) {
   const char odd[] = {'G', 'g', ' ', '\0', 'x', '/', ':', '@', '`', 'f', 'F', '9', '\xff'};
   const std::string digits = "89abCDef";
-  for (std::size_t width : {std::size_t{2}, std::size_t{8}}) {
+  for (std::size_t width : {std::size_t{2}, std::size_t{4}, std::size_t{8}}) {
     for (std::size_t at = 0; at <= width; ++at) {
       for (char o : odd) {
         std::string field = digits.substr(0, width);
@@ -55,8 +55,15 @@ TEST(FieldCursorTest, NumbersReadAsThePlainReadersReadTheirText) {
           const std::string_view text = std::string_view(c.pa).substr(4);
           SCOPED_TRACE(testing::Message() << width << " " << at << " " << static_cast<int>(o) << " " << cut);
           if (width == 2) EXPECT_EQ(c.get_byte(), hex_to_byte(text));
+          else if (width == 4) EXPECT_EQ(c.get_integer(), hex_to_integer(text));
           else EXPECT_EQ(c.get_dword(), hex_to_long(text));
           EXPECT_EQ(c.po, static_cast<std::int32_t>(5 + width));
+          if (width == 4) {  // the same as a packet's id
+            FieldCursor id;
+            id.pa = c.pa.substr(4);
+            EXPECT_EQ(id.begin(), hex_to_integer(text));
+            EXPECT_EQ(id.po, 5);
+          }
         }
       }
     }
