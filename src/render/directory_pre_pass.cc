@@ -2,6 +2,7 @@
 
 #include "log/packet_ids.h"
 #include "log/packet_layout.h"
+#include "render/line_buffer.h"
 #include "render/number_text.h"
 #include "render/sections.h"
 
@@ -20,9 +21,12 @@ void directory_privacy_lines(std::int16_t packet, const DirectoryLesson& lesson,
       return;
     case id::kOtherCharacter:
       if (speaker_id::is_character(lesson.ids[0])) {
-        out += u"他キャラ : ";
-        out += lesson.names[0];
-        out += kLineEnd;
+        static constexpr Piece kLabel = u"他キャラ : ", kEnd = u"\r\n";
+        LineBuffer<true> line(out);
+        line.put(kLabel);
+        line.put(std::u16string_view(lesson.names[0]));
+        line.put(kEnd);
+        line.flush();
       }
       return;
     default: return;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "log/field_cursor.h"
 
@@ -38,6 +39,18 @@ class LineBuffer {
     }
     std::memcpy(at_, p.units, sizeof p.units);
     at_ += p.size;
+  }
+  // A text of any length (a name the directory holds).
+  void put(std::u16string_view text)
+    requires kAnyLength
+  {
+    if (room() < text.size()) flush();
+    if (text.size() > room()) {
+      out_.append(text);
+      return;
+    }
+    std::memcpy(at_, text.data(), text.size() * sizeof(char16_t));
+    at_ += text.size();
   }
   // The units of the string at c; returns how many.
   std::size_t put_str(FieldCursor& c) {

@@ -52,16 +52,19 @@ void account_line(FieldCursor& c, std::u16string& out) {
 // Nothing where the text is empty; its emptiness is known without decoding.
 template <std::int16_t P>
 void signboard_line(FieldCursor& c, ChatState& st, std::u16string& out) {
+  static constexpr Piece kLabel = u"看板 : ", kSpace = u" ", kEnd = u"\r\n";
   std::int32_t character = 0;
   walk_fields_of<P>(c, FieldVisitor{[&](Field) {
                                       const std::int32_t at = c.po;
                                       if (c.skip_str_empty()) return;
                                       c.po = at;
-                                      out += u"看板 : ";
-                                      st.append_speaker_label(out, character);
-                                      out += u" ";
-                                      c.append_str(out);
-                                      out += kLineEnd;
+                                      LineBuffer<true> line(out);
+                                      line.put(kLabel);
+                                      st.append_speaker_label(line.flush(), character);
+                                      line.put(kSpace);
+                                      line.put_str(c);
+                                      line.put(kEnd);
+                                      line.flush();
                                     },
                                     [&](Field, std::int32_t v) { character = v; }});
 }
