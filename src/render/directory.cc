@@ -142,4 +142,58 @@ void Directory::append_speaker_label(std::u16string& out, std::int32_t id) const
   out.append(label, at + kAfter.size());
 }
 
+void LearnedNames::forget() {
+  index_.clear();
+  count_ = 0;
+  names_.clear();
+}
+
+namespace {
+std::size_t learned_home(std::int32_t id, std::size_t mask) {
+  return static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace
+
+void LearnedNames::post(std::int32_t id, std::u16string_view n) {
+  if (2 * (count_ + 1) > index_.size()) {
+    std::vector<Entry> old = std::move(index_);
+    index_.assign(old.empty() ? 64 : 2 * old.size(), Entry{0, 0, kEmpty});
+    const std::size_t mask = index_.size() - 1;
+    for (const Entry& e : old) {
+      if (e.size == kEmpty) continue;
+      std::size_t i = learned_home(e.id, mask);
+      while (index_[i].size != kEmpty) i = (i + 1) & mask;
+      index_[i] = e;
+    }
+  }
+  const std::size_t mask = index_.size() - 1;
+  std::size_t i = learned_home(id, mask);
+  while (index_[i].size != kEmpty && index_[i].id != id) i = (i + 1) & mask;
+  Entry& e = index_[i];
+  const auto size = static_cast<std::uint32_t>(n.size());
+  if (e.size == kEmpty) {
+    ++count_;
+    e.id = id;
+  } else if (size <= e.size) {
+    std::copy(n.begin(), n.end(), names_.begin() + e.at);
+    e.size = size;
+    return;
+  }
+  e.at = static_cast<std::uint32_t>(names_.size());
+  e.size = size;
+  names_.append(n);
+}
+
+bool LearnedNames::append_speaker_label(std::u16string& out, std::int32_t id) const {
+  if (count_ == 0) return false;
+  const std::size_t mask = index_.size() - 1;
+  std::size_t i = learned_home(id, mask);
+  while (index_[i].size != kEmpty && index_[i].id != id) i = (i + 1) & mask;
+  const Entry& e = index_[i];
+  if (e.size == kEmpty) return false;
+  out.append(names_, e.at, e.size);
+  out += u" : ";
+  return true;
+}
+
 }  // namespace torv

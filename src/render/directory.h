@@ -67,4 +67,32 @@ class Directory {
   std::size_t arena_unused_ = 0;  // units of names since replaced
 };
 
+// The names a reading thread learned from the lessons of its own stretch.
+// The directory takes every lesson in file order, and the last name a lesson
+// gave an id is the one it holds for that id until another lesson: a speaker
+// learned earlier in the stretch is labelled there and then, without waiting
+// for the directory's state. Lessons whose ids hang on that state (the own
+// character, members beyond a list's ids) make it forget all it learned.
+class LearnedNames {
+ public:
+  void learn(std::int16_t packet, std::span<const std::int32_t> ids, std::span<const std::u16string> names);
+  void forget();
+  // As Directory::append_speaker_label, where the id was learned; false, and
+  // out untouched, where it was not.
+  bool append_speaker_label(std::u16string& out, std::int32_t id) const;
+
+ private:
+  struct Entry {
+    std::int32_t id;
+    std::uint32_t at;    // in names_
+    std::uint32_t size;  // kEmpty: no entry
+  };
+  static constexpr std::uint32_t kEmpty = static_cast<std::uint32_t>(-1);
+  void post(std::int32_t id, std::u16string_view n);
+
+  std::vector<Entry> index_;
+  std::size_t count_ = 0;
+  std::u16string names_;
+};
+
 }  // namespace torv

@@ -63,6 +63,21 @@ void learn(std::int16_t packet, std::span<const std::int32_t> ids, const Names& 
 
 }  // namespace
 
+void LearnedNames::learn(std::int16_t packet, std::span<const std::int32_t> ids,
+                         std::span<const std::u16string> names) {
+  switch (packet) {
+    case id::kOtherCharacter:
+    case id::kCharacterRecord:
+      if (ids.empty() || names.empty()) return forget();
+      return post(ids[0], names[0]);
+    case id::kMemberList:
+      if (names.size() > ids.size()) return forget();
+      for (std::size_t i = 0; i < names.size(); ++i) post(ids[i], names[i]);
+      return;
+    default: return forget();
+  }
+}
+
 void directory_learn(std::int16_t packet, std::span<const std::int32_t> ids,
                      std::span<const std::u16string_view> names, RenderState& st) {
   learn(packet, ids, names, st);

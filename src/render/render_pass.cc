@@ -59,9 +59,10 @@ class HoleChat final : public ChatState {
  public:
   void append_own_name(std::u16string& out) override { holes.push_back({at(out), true, 0}); }
   void append_speaker_label(std::u16string& out, std::int32_t speaker) override {
-    holes.push_back({at(out), false, speaker});
+    if (!learned.append_speaker_label(out, speaker)) holes.push_back({at(out), false, speaker});
   }
   std::vector<ChatHole> holes;
+  LearnedNames learned;  // in this reading
   std::size_t base = 0;  // where the packet's text begins
 
  private:
@@ -356,6 +357,9 @@ struct RenderWork {
     const bool long_packet = !c.pa.empty() && too_long(c.pa);
     if (read) count(s.counters, tally, c.pa, long_packet);
     s.state_set |= own_packet;
+    // What is read before the own character may be read again from another
+    // State, and only the rest kept.
+    if (own_packet) r.scratch.chat.learned.forget();
     RecordWriter out(s.out);
     if (own_packet) {
       if (r.direct) renderer.set_own(s.state);
@@ -385,6 +389,7 @@ struct RenderWork {
     if (directory_pre_pass_learns(id)) {
       read_directory_lesson(id, c, sc.lesson);
       out.lesson(id, sc.lesson.ids, sc.lesson.names);
+      chat.learned.learn(id, sc.lesson.ids, sc.lesson.names);
       chat.holes.clear();
       chat.base = s.out.text.size();
       // No view shows more of these packets than the pre-pass's lines.
