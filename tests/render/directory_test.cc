@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
+#include "log/log_source.h"
+#include "log/packet_ids.h"
+#include "log_generator.h"
 #include "render/number_text.h"
+#include "render/render_pass.h"
 
 namespace torv {
 namespace {
@@ -96,6 +100,64 @@ TEST(DirectoryTest, IdsInAnyPattern) {
     for (std::int32_t k = 0; k < kIds; k += 997) EXPECT_EQ(d.get_svid(c.id(k)), k);
     EXPECT_EQ(d.get_svid(c.id(kIds)), -1);
     EXPECT_EQ(d.count(), static_cast<std::size_t>(kIds));
+  }
+}
+
+// Reading threads label the speakers their own stretch taught, where the
+// directory is not at hand. Each block renames an id, then has it renamed by
+// lessons that do not carry it (a member list's names beyond its ids, the own
+// character), then lets it speak; several lessons share a line, so that the
+// own character is met inside lines. Split, the pages must be one pass's.
+TEST(LearnedNamesTest, SplitRenderLabelsAsOnePass) {
+  namespace id = packet_id;
+  using gen::PacketBuilder;
+  auto other = [](std::int32_t c, const char* n) { return PacketBuilder(id::kOtherCharacter).dword(c).dword(0).str(n).framed(); };
+  auto chat = [](std::int32_t c) { return PacketBuilder(id::kOpenChatReceived).dword(c).str("m").framed(); };
+  auto members = [](std::vector<std::int32_t> ids, std::vector<const char*> names) {
+    PacketBuilder b(id::kMemberList);
+    b.dword(0).byte(static_cast<std::uint8_t>(ids.size()));
+    for (auto i : ids) b.dword(i);
+    b.byte(1).dword(5).byte(0).byte(2).byte(1).byte(1);
+    for (int k = 0; k < 7; ++k) b.byte(1).word(3);
+    b.byte(static_cast<std::uint8_t>(names.size()));
+    for (auto n : names) b.str(n);
+    return b.framed();
+  };
+  auto own = [](std::int32_t c, const char* n) {
+    return PacketBuilder(id::kOwnCharacter).dword(c).dword(99).dword(0).byte(1).str(n).framed();
+  };
+  std::string log;
+  for (std::int32_t b = 40000; b < 43000; b += 10) {
+    const std::string lines[] = {
+        other(b, "A") + chat(b),
+        other(b, "LongerName") + chat(b) + other(b, "B") + chat(b),
+        members({b + 1, b}, {"P", "Q"}) + chat(b) + members({b + 2}, {"R", "S"}) + chat(b),
+        other(b, "C") + own(b, "O") + chat(b) + chat(b + 1),
+        own(b + 3, "Own") + other(b + 3, "T") + chat(b + 3) + chat(b + 5),
+    };
+    for (const std::string& l : lines) log += "t s:13000 x " + l + "\r\n";
+  }
+  const MemorySource in(log);
+  FilterSettings own_name_off;
+  own_name_off.value[box::kOwnName] = 0;
+  for (const FilterSettings& settings : {FilterSettings{}, own_name_off}) {
+    for (View view : {View::chat, View::privacy, View::name}) {
+      SCOPED_TRACE(static_cast<int>(view));
+      RenderState one_st;
+      ASSERT_TRUE(render_log(in, u"h", view, settings, one_st, {}, LogReader::kDefaultMaxLineBytes, StretchOptions{1, 0}).ok);
+      if (view == View::chat) {
+        const std::u16string& page = one_st.pages.page.at(0);
+        for (const char16_t* label : {u" S : m", u" O : m", u" Q : m", u" T : m", u"不明 40005 : m"}) {
+          EXPECT_NE(page.find(label), std::u16string::npos) << static_cast<int>(label[1]);
+        }
+      }
+      for (std::uint64_t region : {600u, 5000u}) {
+        SCOPED_TRACE(region);
+        RenderState many_st;
+        ASSERT_TRUE(render_log(in, u"h", view, settings, many_st, {}, LogReader::kDefaultMaxLineBytes, StretchOptions{4, region}).ok);
+        EXPECT_EQ(many_st.pages.page, one_st.pages.page);
+      }
+    }
   }
 }
 
