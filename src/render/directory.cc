@@ -26,7 +26,7 @@ std::size_t Directory::index_of(std::int32_t id) const {
 }
 
 void Directory::grow() {
-  std::vector<Entry> old = std::move(index_);
+  std::vector<Entry, LargePageAllocator<Entry>> old = std::move(index_);
   index_.assign(old.empty() ? 64 : 2 * old.size(), Entry{0, -1});
   for (const Entry& e : old) {
     if (e.slot >= 0) index_[index_of(e.id)] = e;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/large_pages.h"
+
 namespace torv {
 
 class Directory {
@@ -61,8 +63,8 @@ class Directory {
   void set_name(Name& to, std::u16string_view n);
   void compact_arena();
 
-  std::vector<Name> names_;  // by slot
-  std::vector<Entry> index_;
+  std::vector<Name, LargePageAllocator<Name>> names_;  // by slot
+  std::vector<Entry, LargePageAllocator<Entry>> index_;
   std::u16string arena_;
   std::size_t arena_unused_ = 0;  // units of names since replaced
 };
