@@ -35,7 +35,7 @@ struct LargePageAllocator {
 #endif
     return static_cast<T*>(::operator new(n * sizeof(T)));
   }
-  void deallocate(T* p, std::size_t n) {
+  void deallocate(T* p, [[maybe_unused]] std::size_t n) {
 #if defined(__linux__)
     if (n * sizeof(T) >= kLargePage) return std::free(p);
 #endif
