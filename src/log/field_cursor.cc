@@ -132,20 +132,31 @@ std::size_t decode_plain(const char* hex, std::size_t want, char16_t*& w) {
       continue;
     }
     const std::size_t from = i;
-    // Two at a time while both are, then one.
+    // Two at a time while both are; where one is not, the run ends there.
+    // One at a time only where fewer than two are left.
+    bool run_ended = false;
     while (i + 6 <= want) {
       const char* at = hex + 2 * i;
       const unsigned l = pair_at(at), d = pair_at(at + 2), e = pair_at(at + 4);
       const unsigned l2 = pair_at(at + 6), d2 = pair_at(at + 8), e2 = pair_at(at + 10);
-      if (l - 0xE1u > 0x0Du || l2 - 0xE1u > 0x0Du || (d & e & d2 & e2 & 0x80u) == 0) break;
+      // E1..EE, then two bytes of 80 or more
+      if (l - 0xE1u > 0x0Du || (d & e & 0x80u) == 0) {
+        run_ended = true;
+        break;
+      }
       w[0] = static_cast<char16_t>(((l & 0x0Fu) << 12) | ((d & 0x3Fu) << 6) | (e & 0x3Fu));
+      if (l2 - 0xE1u > 0x0Du || (d2 & e2 & 0x80u) == 0) {
+        w += 1;
+        i += 3;
+        run_ended = true;
+        break;
+      }
       w[1] = static_cast<char16_t>(((l2 & 0x0Fu) << 12) | ((d2 & 0x3Fu) << 6) | (e2 & 0x3Fu));
       w += 2;
       i += 6;
     }
-    while (i + 3 <= want) {
+    while (!run_ended && i + 3 <= want) {
       const unsigned l = pair_at(hex + 2 * i), d = pair_at(hex + 2 * i + 2), e = pair_at(hex + 2 * i + 4);
-      // E1..EE, then two bytes of 80 or more
       if (l - 0xE1u > 0x0Du || (d & e & 0x80u) == 0) break;
       *w++ = static_cast<char16_t>(((l & 0x0Fu) << 12) | ((d & 0x3Fu) << 6) | (e & 0x3Fu));
       i += 3;
