@@ -100,6 +100,11 @@ TEST(EventViewTest, Lines) {
       {"dialogue", {{PacketBuilder(1017).dword(1).word(2).byte(2).str("A").str("B").word(0).str("T").body()}},
        u" r (イベント) T : \r\n\tA\r\n\tB\r\n"},
       {"dialogue without lines", {{PacketBuilder(1017).dword(1).word(2).byte(0).word(0).str("T").body()}}, u" r (イベント) T : \r\n"},
+      {"dialogue of the longest lines: more than a line's buffer holds",
+       {{PacketBuilder(1017).dword(1).word(2).byte(3).str(std::string(255, 'a')).str(std::string(255, 'b'))
+             .str(std::string(255, 'c')).word(0).str(std::string(255, 't')).body()}},
+       u" r (イベント) " + std::u16string(255, u't') + u" : \r\n\t" + std::u16string(255, u'a') + u"\r\n\t" +
+           std::u16string(255, u'b') + u"\r\n\t" + std::u16string(255, u'c') + u"\r\n"},
       {"dialogue cut inside its lines", {{cut(PacketBuilder(1017).dword(1).word(2).byte(3).str("AB").str("CD"), 1)}},
        u" r (イベント)  : \r\n\tAB\r\n\tC\r\n\t\r\n"},
       {"choices", {{PacketBuilder(1526).str("Q").byte(2).byte(1).byte(2).byte(2).str("X").str("Y").body()}},
