@@ -202,18 +202,6 @@ QuickFilter names_in_text(std::string_view pa, std::size_t at, const std::u16str
 
 }  // namespace
 
-std::size_t QuickChanges::pieces(std::string_view pa, std::string_view* out) const {
-  std::size_t n = 0, done = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    // Each change lies behind the one before and inside pa.
-    out[n++] = std::string_view(pa.data() + done, changes[i].at - done);
-    out[n++] = std::string_view(changes[i].field, changes[i].field_size);
-    done = changes[i].rest;
-  }
-  out[n++] = std::string_view(pa.data() + done, pa.size() - done);
-  return n;
-}
-
 QuickRule quick_rule(std::int16_t packet, const FilterSettings& settings) {
   if (const ChatLayout chat = chat_layout(packet); chat.box >= 0) {
     if (settings.off(chat.box)) return {};

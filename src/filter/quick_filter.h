@@ -40,7 +40,17 @@ struct QuickChanges {
 
   // The text's parts between the fields and the new fields, in order, into
   // `pieces` (room for 2 * kMax + 1); returns how many.
-  std::size_t pieces(std::string_view pa, std::string_view* out) const;
+  std::size_t pieces(std::string_view pa, std::string_view* out) const {
+    std::size_t n = 0, done = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      // Each change lies behind the one before and inside pa.
+      out[n++] = std::string_view(pa.data() + done, changes[i].at - done);
+      out[n++] = std::string_view(changes[i].field, changes[i].field_size);
+      done = changes[i].rest;
+    }
+    out[n++] = std::string_view(pa.data() + done, pa.size() - done);
+    return n;
+  }
 };
 
 // Which of quick_filter's rules a packet id comes under with the settings:
