@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "changed_text.h"
 #include "filter/filter_rules.h"
 #include "filter/packet_filter.h"
 #include "filter/quick_filter.h"
@@ -127,9 +128,7 @@ TEST(OwnNameBytesTest, MasksAsTheDecodedTextDoes) {
           if (quick == QuickFilter::none) continue;
           std::string text(packet);
           if (quick == QuickFilter::rewritten) {
-            std::string_view pieces[2 * QuickChanges::kMax + 1];
-            text.clear();
-            for (std::size_t i = 0, n = changes.pieces(packet, pieces); i < n; ++i) text += pieces[i];
+            text = test::changed_text(changes, packet);
             names += changes.changes[0].kind.has_value();
           }
           ASSERT_EQ(text, c.pa) << "message of " << m.size() << " bytes";
@@ -150,10 +149,7 @@ TEST(OwnNameBytesTest, MasksAsTheDecodedTextDoes) {
           case QuickFilter::none: break;
           case QuickFilter::unchanged: ASSERT_EQ(*pa, expected); break;
           case QuickFilter::rewritten: {
-            std::string_view pieces[2 * QuickChanges::kMax + 1];
-            std::string text;
-            for (std::size_t i = 0, n = changes.pieces(packet, pieces); i < n; ++i) text += pieces[i];
-            ASSERT_EQ(text, expected) << "message of " << m.size() << " bytes";
+            ASSERT_EQ(test::changed_text(changes, packet), expected) << "message of " << m.size() << " bytes";
             ++quick;
           }
         }

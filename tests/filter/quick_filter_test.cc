@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "changed_text.h"
 #include "filter/packet_filter.h"
 #include "filter/quick_filter.h"
 #include "filter/untouched_ids.h"
@@ -106,9 +107,7 @@ TEST(QuickFilterTest, AgreesWithTheFilter) {
           std::size_t rewrites = 0;
           if (quick == QuickFilter::rewritten) {
             ++rewritten;
-            std::string_view pieces[2 * QuickChanges::kMax + 1];
-            expected.clear();
-            for (std::size_t i = 0, n = changes.pieces(pa, pieces); i < n; ++i) expected += pieces[i];
+            expected = test::changed_text(changes, pa);
             rewrites = changes.count;
           }
           ASSERT_EQ(c.pa, expected) << "id " << id << " text " << pa;
@@ -146,10 +145,7 @@ TEST(QuickFilterTest, OwnCharacterAsTheFilterSetsIt) {
       QuickChanges changes;
       if (own_character_quick(pa, quick_own, changes) == QuickFilter::none) continue;
       ++taken;
-      std::string_view pieces[2 * QuickChanges::kMax + 1];
-      std::string written;
-      for (std::size_t i = 0, n = changes.pieces(pa, pieces); i < n; ++i) written += pieces[i];
-      ASSERT_EQ(written, c.pa) << pa;
+      ASSERT_EQ(test::changed_text(changes, pa), c.pa) << pa;
       ASSERT_TRUE(quick_own == by_filter) << pa;
       ASSERT_EQ(tally.rewrites.size(), 1u) << pa;
       ASSERT_EQ(changes.changes[0].kind, tally.rewrites[0].kind) << pa;
@@ -186,9 +182,7 @@ TEST(QuickFilterTest, TouchedPacketsAsTheFilterDoes) {
         std::size_t rewrites = 0;
         if (quick == QuickFilter::rewritten) {
           ++rewritten;
-          std::string_view pieces[2 * QuickChanges::kMax + 1];
-          written.clear();
-          for (std::size_t i = 0, n = changes.pieces(pa, pieces); i < n; ++i) written += pieces[i];
+          written = test::changed_text(changes, pa);
           rewrites = changes.count;
         }
         ASSERT_EQ(written, c.pa) << "id " << id << " port " << port << " text " << pa;

@@ -9,6 +9,7 @@
 #include "log_generator.h"
 #include "render/number_text.h"
 #include "render/render_pass.h"
+#include "support/member_list.h"
 
 namespace torv {
 namespace {
@@ -114,14 +115,7 @@ TEST(LearnedNamesTest, SplitRenderLabelsAsOnePass) {
   auto other = [](std::int32_t c, const char* n) { return PacketBuilder(id::kOtherCharacter).dword(c).dword(0).str(n).framed(); };
   auto chat = [](std::int32_t c) { return PacketBuilder(id::kOpenChatReceived).dword(c).str("m").framed(); };
   auto members = [](std::vector<std::int32_t> ids, std::vector<const char*> names) {
-    PacketBuilder b(id::kMemberList);
-    b.dword(0).byte(static_cast<std::uint8_t>(ids.size()));
-    for (auto i : ids) b.dword(i);
-    b.byte(1).dword(5).byte(0).byte(2).byte(1).byte(1);
-    for (int k = 0; k < 7; ++k) b.byte(1).word(3);
-    b.byte(static_cast<std::uint8_t>(names.size()));
-    for (auto n : names) b.str(n);
-    return b.framed();
+    return test::member_list(ids, names).framed();
   };
   auto own = [](std::int32_t c, const char* n) {
     return PacketBuilder(id::kOwnCharacter).dword(c).dword(99).dword(0).byte(1).str(n).framed();

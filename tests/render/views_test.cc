@@ -7,6 +7,7 @@
 #include "log_generator.h"
 #include "render/render_pass.h"
 #include "render/sections.h"
+#include "support/member_list.h"
 #include "support/temp_dir.h"
 
 namespace torv {
@@ -202,14 +203,7 @@ TEST(NameViewTest, Lines) {
 
 TEST(DirectoryPrePassTest, MemberListPairsIdsAndNamesByPosition) {
   auto members = [](std::vector<std::int32_t> ids, std::vector<const char*> names) {
-    PacketBuilder b(id::kMemberList);
-    b.dword(0).byte(static_cast<std::uint8_t>(ids.size()));
-    for (auto i : ids) b.dword(i);
-    b.byte(1).dword(5).byte(0).byte(2).byte(1).byte(1);
-    for (int k = 0; k < 7; ++k) b.byte(1).word(3);
-    b.byte(static_cast<std::uint8_t>(names.size()));
-    for (auto n : names) b.str(n);
-    return b.body();
+    return test::member_list(ids, names).body();
   };
   std::u16string lines = render({{members({30001, 30002, 30003}, {"A", "B", "C"})},
                                  {members({30005}, {"E", "F"})},  // F pairs with the slot 1 id left: 30002
