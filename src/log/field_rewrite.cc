@@ -89,7 +89,8 @@ FieldSplice splice_string_field_utf8(std::string_view text, std::size_t at, std:
   std::memcpy(field, &hex_detail::kPairs[2 * m], 2);
   FieldSplice s;
   s.field = std::string_view(field, 2 + 2 * m);
-  s.rest = std::min(at + 2 + 2 * n, text.size());
+  s.end = at + 2 + 2 * n;
+  s.rest = std::min(s.end, text.size());
   return s;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "log/codec.h"
+
 namespace torv {
 namespace {
 
@@ -45,6 +47,20 @@ TEST(FieldRewriteTest, ZeroByteRules) {
     rewrite_string_field(text, 13, FieldValue(r.value), after);
     EXPECT_EQ(text, out);
     EXPECT_EQ(after, 13 + static_cast<std::int32_t>(r.new_field.size()));
+    // The save's splices write the same field and say where the old one ended.
+    const std::string whole = head + r.field + "AABB";
+    const std::size_t old_end = head.size() + r.field.size();
+    char room[2 + 2 * 512 + 2];
+    const FieldValue value(r.value);  // the first splice's field is a view into it
+    const FieldSplice splices[] = {
+        splice_string_field(whole, head.size(), value),
+        splice_string_field_utf8(whole, head.size(), utf8_encode(r.value), room),
+    };
+    for (const FieldSplice& splice : splices) {
+      EXPECT_EQ(splice.field, r.new_field);
+      EXPECT_EQ(splice.end, old_end);
+      EXPECT_EQ(splice.rest, old_end);
+    }
   }
 }
 
