@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/number_text.h"
 
 namespace torv {
 
@@ -127,17 +128,8 @@ void Directory::append_speaker_label(std::u16string& out, std::int32_t id) const
     out.append(label, name.size() + kAfter.size());
     return;
   }
-  // As append_number_text: "不明", the sign or a space, the digits.
-  char16_t label[2 + 1 + 10 + kAfter.size()] = {u'不', u'明', id < 0 ? u'-' : u' '};
-  char16_t digits[10];
-  std::size_t n = 0;
-  std::uint32_t v = id < 0 ? 0u - static_cast<std::uint32_t>(id) : static_cast<std::uint32_t>(id);
-  do {
-    digits[n++] = static_cast<char16_t>(u'0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  std::size_t at = 3;
-  while (n > 0) label[at++] = digits[--n];
+  char16_t label[2 + kNumberTextRoom + kAfter.size()] = {u'不', u'明'};
+  const std::size_t at = 2 + number_text_to(label + 2, id);
   std::copy(kAfter.begin(), kAfter.end(), label + at);
   out.append(label, at + kAfter.size());
 }
@@ -148,28 +140,22 @@ void LearnedNames::forget() {
   names_.clear();
 }
 
-namespace {
-std::size_t learned_home(std::int32_t id, std::size_t mask) {
-  return static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+std::size_t LearnedNames::slot_of(std::int32_t id) const {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t i = static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (index_[i].size != kEmpty && index_[i].id != id) i = (i + 1) & mask;
+  return i;
 }
-}  // namespace
 
 void LearnedNames::post(std::int32_t id, std::u16string_view n) {
   if (2 * (count_ + 1) > index_.size()) {
     std::vector<Entry> old = std::move(index_);
     index_.assign(old.empty() ? 64 : 2 * old.size(), Entry{0, 0, kEmpty});
-    const std::size_t mask = index_.size() - 1;
     for (const Entry& e : old) {
-      if (e.size == kEmpty) continue;
-      std::size_t i = learned_home(e.id, mask);
-      while (index_[i].size != kEmpty) i = (i + 1) & mask;
-      index_[i] = e;
+      if (e.size != kEmpty) index_[slot_of(e.id)] = e;
     }
   }
-  const std::size_t mask = index_.size() - 1;
-  std::size_t i = learned_home(id, mask);
-  while (index_[i].size != kEmpty && index_[i].id != id) i = (i + 1) & mask;
-  Entry& e = index_[i];
+  Entry& e = index_[slot_of(id)];
   const auto size = static_cast<std::uint32_t>(n.size());
   if (e.size == kEmpty) {
     ++count_;
@@ -186,10 +172,7 @@ void LearnedNames::post(std::int32_t id, std::u16string_view n) {
 
 bool LearnedNames::append_speaker_label(std::u16string& out, std::int32_t id) const {
   if (count_ == 0) return false;
-  const std::size_t mask = index_.size() - 1;
-  std::size_t i = learned_home(id, mask);
-  while (index_[i].size != kEmpty && index_[i].id != id) i = (i + 1) & mask;
-  const Entry& e = index_[i];
+  const Entry& e = index_[slot_of(id)];
   if (e.size == kEmpty) return false;
   out.append(names_, e.at, e.size);
   out += u" : ";

@@ -91,6 +91,8 @@ class LearnedNames {
   };
   static constexpr std::uint32_t kEmpty = static_cast<std::uint32_t>(-1);
   void post(std::int32_t id, std::u16string_view n);
+  // The entry of id, or the empty one where it would go.
+  std::size_t slot_of(std::int32_t id) const;
 
   std::vector<Entry> index_;
   std::size_t count_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "log/log_source.h"
 #include "log/packet_ids.h"
@@ -44,6 +45,11 @@ TEST(DirectoryTest, LabelsOfUnknownIdsShowTheIdAsNumbersAreShown) {
   for (const std::int32_t id : {0, 7, 10, -1, 1234567890, INT32_MAX, INT32_MIN, INT32_MIN + 1}) {
     EXPECT_EQ(label(d, id), u"不明" + number_text(id) + u" : ") << id;
   }
+  const std::pair<std::int64_t, std::u16string_view> numbers[] = {
+      {0, u" 0"}, {7, u" 7"}, {-1, u"-1"}, {10, u" 10"}, {INT32_MIN, u"-2147483648"},
+      {INT64_MAX, u" 9223372036854775807"}, {INT64_MIN + 1, u"-9223372036854775807"},
+  };
+  for (const auto& [n, text] : numbers) EXPECT_EQ(number_text(n), text) << n;
 }
 
 TEST(DirectoryTest, NoLimitOnEntries) {
