@@ -33,6 +33,14 @@ began=$(date +%s)
 work=$(mktemp -d -p "${TMPDIR:-/tmp}" torv-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
+# A new log is still dirty in the page cache; left so, the kernel may start
+# writing it out during some later run and slow that run down. Write it out
+# once, then read it into the cache.
+settle() {
+  sync
+  cat "$1" > /dev/null
+}
+
 if [ -n "$huge" ]; then
   # One large log: the peak memory of each pass (the pages of a render
   # included) and the window offscreen: its memory above its idle size and the
@@ -42,7 +50,7 @@ if [ -n "$huge" ]; then
   g=build-bench-gui
   log=$work/huge.log
   $g/torv-gen-log --mix bench --seed 7 --mb "$huge" -o "$log"
-  cat "$log" > /dev/null
+  settle "$log"
   echo "one log of $huge MB, $(nproc) processors:"
   for c in save-start save-masked render-chat render-event render-privacy render-name; do
     case $c in
@@ -143,7 +151,7 @@ for mix in bench full; do
   for mb in "${sizes[@]}"; do
     log=$work/$mix-$mb.log
     build-bench/torv-gen-log --mix "$mix" --seed 7 --mb "$mb" -o "$log"
-    cat "$log" > /dev/null  # warm the cache
+    settle "$log"
     for row in "${rows[@]}"; do
       for c in "${cases[@]}"; do
         command_of "$c" "$log"
@@ -165,7 +173,7 @@ for shape in huge-line long-lines many-ids tiny-lines; do
   for mb in "${shape_sizes[@]}"; do
     log=$work/$shape-$mb.log
     build-bench/torv-gen-log --shape "$shape" --seed 7 --mb "$mb" -o "$log"
-    cat "$log" > /dev/null
+    settle "$log"
     for row in "${rows[@]}"; do
       for c in "${shape_cases[@]}"; do
         command_of "$c" "$log"
