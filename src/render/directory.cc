@@ -34,7 +34,8 @@ void Directory::grow() {
   }
 }
 
-void Directory::prefetch(std::span<const std::int32_t> ids) const {
+void Directory::prefetch(std::span<const std::int32_t> ids) {
+  settle();
   if (index_.empty()) return;
   const std::size_t mask = index_.size() - 1;
   for (std::int32_t id : ids) __builtin_prefetch(&index_[home(id) & mask]);
@@ -43,9 +44,31 @@ void Directory::prefetch(std::span<const std::int32_t> ids) const {
   }
 }
 
+bool Directory::waits_new(std::size_t i) const {
+  const std::int32_t id = waiting_[i].id;
+  for (std::size_t j = 0; j < i; ++j) {
+    if (waiting_[j].id == id) return false;
+  }
+  return held_slot(id) < 0;
+}
+
+// Ids that only wait take the slots after the index's, in the order they
+// were first taught.
 std::int32_t Directory::get_svid(std::int32_t id) const {
-  if (index_.empty()) return -1;
-  return index_[index_of(id)].slot;
+  if (const std::int32_t held = held_slot(id); held >= 0) return held;
+  auto slot = static_cast<std::int32_t>(names_.size());
+  for (std::size_t i = 0; i < waiting_count_; ++i) {
+    if (!waits_new(i)) continue;
+    if (waiting_[i].id == id) return slot;
+    ++slot;
+  }
+  return -1;
+}
+
+std::size_t Directory::count() const {
+  std::size_t n = names_.size();
+  for (std::size_t i = 0; i < waiting_count_; ++i) n += waits_new(i);
+  return n;
 }
 
 void Directory::set_name(Name& to, std::u16string_view n) {
@@ -87,12 +110,35 @@ void Directory::compact_arena() {
 }
 
 std::int32_t Directory::post_svid(std::int32_t id, std::u16string_view n) {
+  if (waiting_count_ == kWaiting) settle();
+  waiting_[waiting_count_++] = Waiting{id, static_cast<std::uint32_t>(waiting_names_.size()), static_cast<std::uint32_t>(n.size())};
+  waiting_names_.append(n);
+  return 0;
+}
+
+// Each waiting name's index entry is fetched, then its slot's name, all at
+// once; entered after, in order, they find them in the cache.
+void Directory::settle() {
+  if (waiting_count_ == 0) return;
+  const std::span<const Waiting> waiting(waiting_.data(), waiting_count_);
+  while (2 * (names_.size() + waiting.size()) > index_.size()) grow();  // at most half full
+  const std::size_t mask = index_.size() - 1;
+  for (const Waiting& w : waiting) __builtin_prefetch(&index_[home(w.id) & mask]);
+  for (const Waiting& w : waiting) {
+    if (std::int32_t slot = index_[index_of(w.id)].slot; slot >= 0) __builtin_prefetch(&names_[static_cast<std::size_t>(slot)]);
+  }
+  for (const Waiting& w : waiting) enter(w.id, std::u16string_view(waiting_names_).substr(w.at, w.size));
+  waiting_count_ = 0;
+  waiting_names_.clear();
+}
+
+void Directory::enter(std::int32_t id, std::u16string_view n) {
   if (2 * (names_.size() + 1) > index_.size()) grow();  // at most half full
   Entry& e = index_[index_of(id)];
   if (e.slot >= 0) {
     Name& to = names_[static_cast<std::size_t>(e.slot)];
     if (name_of(to) != n) set_name(to, n);
-    return 0;
+    return;
   }
   e = Entry{id, static_cast<std::int32_t>(names_.size())};
   // A new id is most often handed out just after the one before it: the
@@ -100,10 +146,11 @@ std::int32_t Directory::post_svid(std::int32_t id, std::u16string_view n) {
   const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(id) + 8);
   __builtin_prefetch(&index_[home(next) & (index_.size() - 1)]);
   set_name(names_.emplace_back(Name{0, {}}), n);
-  return 0;
 }
 
 void Directory::clear() {
+  waiting_count_ = 0;
+  waiting_names_.clear();
   names_.clear();
   index_.clear();
   arena_.clear();
@@ -114,7 +161,14 @@ void Directory::clear() {
 // each append is a call into the library, for every chat line.
 void Directory::append_speaker_label(std::u16string& out, std::int32_t id) const {
   static constexpr std::u16string_view kAfter = u" : ";
-  const std::int32_t k = get_svid(id);
+  // The id's last name, where it waits.
+  for (std::size_t i = waiting_count_; i-- > 0;) {
+    if (waiting_[i].id != id) continue;
+    out.append(waiting_names_, waiting_[i].at, waiting_[i].size);
+    out += kAfter;
+    return;
+  }
+  const std::int32_t k = held_slot(id);
   if (k >= 0) {
     const std::u16string_view name = name_of(names_[static_cast<std::size_t>(k)]);
     if (name.size() > Name::kInPlace) {

@@ -1,9 +1,12 @@
 // The character directory: names for the character ids that open chat and
 // signboards carry. Slots are filled in the order ids are first learned; a
 // known id keeps its slot and only takes the new name. The index makes every
-// look-up constant time without changing which slot an id gets.
+// look-up constant time without changing which slot an id gets. Names are
+// taught a few at a time (see post_svid), so that the cache misses of a
+// large directory overlap.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,15 +22,20 @@ class Directory {
   // Slot of the id, -1 when the directory does not hold it.
   std::int32_t get_svid(std::int32_t id) const;
   // Makes n the name of id, adding an entry when there is none. Always 0.
+  // The name waits with a few others; they are entered together, their
+  // places in the tables fetched first.
   std::int32_t post_svid(std::int32_t id, std::u16string_view n);
   void clear();
-  std::size_t count() const { return names_.size(); }
+  std::size_t count() const;
   // Valid until the next post.
-  std::u16string_view name_at(std::int32_t slot) const { return name_of(names_[static_cast<std::size_t>(slot)]); }
+  std::u16string_view name_at(std::int32_t slot) {
+    settle();
+    return name_of(names_[static_cast<std::size_t>(slot)]);
+  }
 
   // Starts fetching what looking these ids up will read, so that the
   // look-ups that follow find it in the cache.
-  void prefetch(std::span<const std::int32_t> ids) const;
+  void prefetch(std::span<const std::int32_t> ids);
 
   // The name as rendered lines show it, always ending with " : ".
   void append_speaker_label(std::u16string& out, std::int32_t id) const;
@@ -55,6 +63,9 @@ class Directory {
   };
   static std::size_t home(std::int32_t id);
   std::size_t index_of(std::int32_t id) const;
+  std::int32_t held_slot(std::int32_t id) const { return index_.empty() ? -1 : index_[index_of(id)].slot; }
+  // Whether waiting name i is the first that waits for an id the index lacks.
+  bool waits_new(std::size_t i) const;
   void grow();
   std::u16string_view name_of(const Name& n) const {
     return n.size <= Name::kInPlace ? std::u16string_view(n.units, n.size)
@@ -62,6 +73,19 @@ class Directory {
   }
   void set_name(Name& to, std::u16string_view n);
   void compact_arena();
+  void enter(std::int32_t id, std::u16string_view n);
+  // Enters the waiting names, in the order they were taught.
+  void settle();
+
+  struct Waiting {
+    std::int32_t id;
+    std::uint32_t at;  // in waiting_names_
+    std::uint32_t size;
+  };
+  static constexpr std::size_t kWaiting = 16;
+  std::array<Waiting, kWaiting> waiting_{};
+  std::size_t waiting_count_ = 0;
+  std::u16string waiting_names_;
 
   std::vector<Name, LargePageAllocator<Name>> names_;  // by slot
   std::vector<Entry, LargePageAllocator<Entry>> index_;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "log/log_source.h"
 #include "log/packet_ids.h"
@@ -107,6 +110,47 @@ TEST(DirectoryTest, IdsInAnyPattern) {
     for (std::int32_t k = 0; k < kIds; k += 997) EXPECT_EQ(d.get_svid(c.id(k)), k);
     EXPECT_EQ(d.get_svid(c.id(kIds)), -1);
     EXPECT_EQ(d.count(), static_cast<std::size_t>(kIds));
+  }
+}
+
+// Names are entered a few at a time; every look-up in between must still see
+// the last name each id was given, and slots must follow the first teaching.
+// A plain map is the reference, over runs of teachings of one id, of a few
+// ids again and again, of new ids, and labels asked for between them.
+TEST(DirectoryTest, LookUpsBetweenTeachingsSeeTheLastName) {
+  const std::u16string names[] = {u"", u"ソラ", u"abcdef", u"abcdefg", std::u16string(40, u'長'), std::u16string(260, u'名')};
+  struct Case {
+    const char* name;
+    int ids;        // teachings pick among this many ids
+    int per_label;  // teachings between two look-ups, at most
+  };
+  const Case cases[] = {{"one id", 1, 40}, {"a few ids", 3, 20}, {"some ids", 40, 5}, {"many ids", 5000, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(7);
+    Directory d;
+    std::map<std::int32_t, std::pair<std::int32_t, std::u16string>> plain;  // id: slot, name
+    auto some_id = [&] { return static_cast<std::int32_t>(random() % static_cast<unsigned>(c.ids)) * 9 - 100; };
+    for (int round = 0; round < 3000; ++round) {
+      const int teachings = static_cast<int>(random() % static_cast<unsigned>(c.per_label + 1));
+      for (int t = 0; t < teachings; ++t) {
+        const std::int32_t id = some_id();
+        const std::u16string& n = names[random() % std::size(names)];
+        d.post_svid(id, n);
+        auto [it, fresh] = plain.try_emplace(id, static_cast<std::int32_t>(plain.size()), n);
+        if (!fresh) it->second.second = n;
+      }
+      for (int look = 0; look < 3; ++look) {
+        const std::int32_t id = some_id();
+        const auto it = plain.find(id);
+        ASSERT_EQ(label(d, id), it == plain.end() ? u"不明" + number_text(id) + u" : " : it->second.second + u" : ")
+            << round << " " << id;
+      }
+      if (round % 500 == 499) {
+        for (const auto& [id, entry] : plain) ASSERT_EQ(d.get_svid(id), entry.first) << id;
+        ASSERT_EQ(d.count(), plain.size());
+      }
+    }
   }
 }
 
