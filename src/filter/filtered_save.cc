@@ -43,18 +43,40 @@ inline std::int16_t id_of(std::string_view text) {
 // What a reading thread keeps from packet to packet of a stretch.
 struct SaveScratch {
   LineTrial trial;
+  LineTrial run_trial;  // for the runs of packets inside a line
+  // Where the last run ended: at a packet that ends any run.
+  const char* run_end = nullptr;
   PacketTally tally;
   // Kept here, not made (and zeroed) for every packet that needs it.
   std::string_view pieces[2 * QuickChanges::kMax + 1];
 };
 
-// The line at the reader, when it can go out whole: its packets, or 0.
+// The line at the reader, when it can go out whole: its packets, or 0; or
+// the packets at its front that can (see LogReader::pass_line).
 template <class Work>
 std::size_t whole_line(StretchReading<Work>& r, const IdSet& untouched) {
   if (!r.state.hex_empty() || !r.scratch.trial.worth()) return 0;
-  const std::size_t whole = r.reader.pass_line(untouched);
+  const std::size_t whole = r.reader.pass_line(untouched, true);
   r.scratch.trial.note(whole != 0);
+  if (whole && r.state.line_front) r.scratch.run_end = r.state.hex.data();
   return whole;
+}
+
+// Inside a line, the packets at the reader that can go out as they are: their
+// number, or 0. Mostly the rest of a line behind a packet carried from the
+// line before, or the packets around one that must be read.
+template <class Work>
+std::size_t packet_run(StretchReading<Work>& r, const IdSet& untouched) {
+  const std::string_view hex = r.state.hex;
+  if (hex.empty() || hex.data() == r.scratch.run_end || !r.scratch.run_trial.worth()) return 0;
+  std::string_view bytes;
+  const std::size_t run = r.reader.pass_packets(untouched, bytes);
+  r.scratch.run_trial.note(run != 0);
+  if (run) {
+    r.writer.copy_packets(bytes);
+    r.scratch.run_end = r.state.hex.data();
+  }
+  return run;
 }
 
 // Every packet through the filter and out again, into the target. Lines the
@@ -73,7 +95,9 @@ struct SaveWork {
   const SaveProgress& progress;
   std::uint64_t size;
   bool state_changes_output = settings.off(box::kOwnName) || count_own_name_left;
-  bool masks_names = settings.off(box::kPrivacy);  // where quick_filter may find a packet's change
+  // Where quick_filter may find a packet's change; where it does, few
+  // packets inside a line go out as they are.
+  bool masks_names = settings.off(box::kPrivacy);
   // Where the filter rewrites little, one thread streams a long line faster
   // than the line is cut into parts for several.
   bool cuts_long_lines = masks_names || settings.off(box::kOwnName);
@@ -88,6 +112,13 @@ struct SaveWork {
       s.counters.packets_read += whole;
       s.counters.packets_written += whole;
       return;
+    }
+    if (!masks_names) {
+      if (const std::size_t run = packet_run(r, untouched)) {
+        s.counters.packets_read += run;
+        s.counters.packets_written += run;
+        return;
+      }
     }
     std::string_view text;
     const bool read = r.reader.next_packet_view(text);

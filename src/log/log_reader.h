@@ -68,7 +68,14 @@ class LogReader {
   // taken. Lines behind it in the buffer that would be taken too may be
   // taken with it (see LogStreamState::line_raw): the state is then that of
   // the last.
-  std::size_t pass_line(const IdSet& ids);
+  // With `front`, a line not taken whole that begins with such packets is
+  // read as next_packet_view reads it, and those are taken from it as
+  // pass_packets takes them, into state.line_hex (state.line_front).
+  std::size_t pass_line(const IdSet& ids, bool front = false);
+  // Inside a line: the packets at the front of the live text that pass_line
+  // would take, as far as they go, taken into `bytes` (length prefixes
+  // and all, a view valid until the next read); returns their number.
+  std::size_t pass_packets(const IdSet& ids, std::string_view& bytes);
 
   std::int16_t server_port() const { return s_.server_port; }
   // Reads the next line that carries hex text and appends it to the live
@@ -106,6 +113,8 @@ class LogReader {
     return !has_pending_;
   }
   void pass_lines_behind(const IdSet& ids, std::size_t& packets);
+  // The line fetched ahead made the live text.
+  void apply_pending();
   // Inline, the common case: a whole packet with a readable length left in
   // the live text.
   bool take_whole_packet(std::string_view& pa) {

@@ -316,6 +316,11 @@ bool LogReader::fetch(Line& out) {
   }
 }
 
+void LogReader::apply_pending() {
+  has_pending_ = false;
+  apply(pending_);
+}
+
 bool LogReader::read_log_line() {
   // What is left of the live text must outlive the buffer refill that
   // fetching may do.

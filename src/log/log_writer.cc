@@ -137,12 +137,17 @@ inline void LogWriter::begin_line() {
   begin_huge_line();
 }
 
-[[gnu::always_inline]] inline char* LogWriter::open_in_block(std::size_t size, std::size_t half) {
+[[gnu::always_inline]] inline bool LogWriter::line_in_block() {
   if (line_at_ == kNoLine && !inside_line) {
-    if (!line_.empty() || streaming_) return nullptr;
+    if (!line_.empty() || streaming_) return false;
     begin_line();
-    if (line_at_ == kNoLine) return nullptr;
+    if (line_at_ == kNoLine) return false;
   }
+  return true;
+}
+
+[[gnu::always_inline]] inline char* LogWriter::open_in_block(std::size_t size, std::size_t half) {
+  if (!line_in_block()) return nullptr;
   // Into the block: the prefix and the pieces copied into room made once.
   char* p = room(4 + size);
   const std::size_t u = static_cast<std::uint16_t>(static_cast<std::int16_t>(half));
@@ -235,6 +240,17 @@ bool LogWriter::write_packet(std::span<const std::string_view> pieces) {
   }
   end_line_if_done();
   return written;
+}
+
+void LogWriter::copy_packets(std::string_view bytes) {
+  if (line_in_block()) {
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    used_ += bytes.size();
+  } else {
+    line_.append(bytes);
+    if (streaming_ && line_.size() >= kStreamPiece) put_piece();
+  }
+  end_line_if_done();
 }
 
 void LogWriter::make_room(std::size_t n) {
@@ -354,6 +370,7 @@ void LogWriter::copy_whole(const std::string_view (&pieces)[N]) {
 }
 
 void LogWriter::copy_line() {
+  if (s_.line_front) return copy_packets(s_.line_hex);
   if (s_.line_raw) {
     const std::string_view raw[] = {s_.line_hex};  // line ends and all
     return copy_whole(raw);

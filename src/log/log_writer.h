@@ -105,9 +105,13 @@ class LogWriter {
   // make, copied once.
   bool write_packet(std::string_view head, std::string_view field, std::string_view tail);
   bool write_packet(std::span<const std::string_view> pieces);
+  // Appends packets that LogReader::pass_packets took, as they were read;
+  // ends the line as write_packet does.
+  void copy_packets(std::string_view bytes);
   void flush_line();
   // Writes the line that LogReader::pass_line took, as it was read (with the
-  // writer's CR LF), where no packet is pending.
+  // writer's CR LF), where no packet is pending; or the packets it took from
+  // the front of a line (see copy_packets).
   void copy_line();
   // Lines gather in `buffer`'s room from now on, with room for `bytes`;
   // `buffer` is left the block's own empty buffer. For an output in memory
@@ -140,6 +144,8 @@ class LogWriter {
   // the block, its prefix put and its room counted; null where the line is
   // held in line_ instead.
   char* open_in_block(std::size_t size, std::size_t half);
+  // The current line begun where needed; false where it is held in line_.
+  bool line_in_block();
   // The packet the pieces make into line_ (inline: a huge line's packets
   // all go this way).
   void put_in_line(const std::string_view* pieces, std::size_t count, std::size_t half);

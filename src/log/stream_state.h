@@ -33,6 +33,8 @@ struct LogStreamState {
   std::string_view line_hex;
   // line_hex holds those lines whole as they were read, each with its CR LF.
   bool line_raw = false;
+  // line_hex holds only the packets at the front of the line now read.
+  bool line_front = false;
 
   // At a line end: nothing left of the line's hex text.
   bool hex_empty() const { return hex.empty() && !line_open; }

@@ -12,44 +12,66 @@ namespace {
 
 // The packets of a line's hex text where it is whole packets in the writer's
 // form (upper-case length prefixes, bodies of at least the id) all with ids
-// in `ids`; else 0.
+// in `ids`; else 0. kFront: those at its front as far as they go, *end
+// where they end.
 // Inline: called for every line, its constants stay in registers from line to line.
-[[gnu::always_inline]] inline std::size_t whole_packets(std::string_view hex, const IdSet& ids) {
+template <bool kFront = false>
+[[gnu::always_inline]] inline std::size_t whole_packets(std::string_view hex, const IdSet& ids,
+                                                        std::size_t* end = nullptr) {
   const char* p = hex.data();
   const std::size_t n = hex.size();
   std::size_t at = 0, packets = 0;
+  const auto stop = [&] {
+    if constexpr (kFront) {
+      *end = at;
+      return packets;
+    } else {
+      return std::size_t{0};
+    }
+  };
   while (at < n) {
-    if (n - at < 8) return 0;
+    if (n - at < 8) return stop();
     std::uint16_t length16, id;
     if (upper_hex_8(p + at, length16, id)) {  // the common case
       // 2 to 7FFF, in one compare
-      if (static_cast<std::uint16_t>(length16 - 2) >= 0x7FFE || n - at - 4 < 2 * std::size_t{length16}) return 0;
-      if (!ids.has(static_cast<std::int16_t>(id))) return 0;
+      if (static_cast<std::uint16_t>(length16 - 2) >= 0x7FFE || n - at - 4 < 2 * std::size_t{length16}) return stop();
+      if (!ids.has(static_cast<std::int16_t>(id))) return stop();
       at += 4 + 2 * std::size_t{length16};
       ++packets;
       continue;
     }
     // An upper-case length the writer would write again, top bit clear.
     const int a = hex_digit(p[at]), b = hex_digit(p[at + 1]), c = hex_digit(p[at + 2]), d = hex_digit(p[at + 3]);
-    if ((a | b | c | d) < 0 || a > 7 || p[at + 1] > 'F' || p[at + 2] > 'F' || p[at + 3] > 'F') return 0;
+    if ((a | b | c | d) < 0 || a > 7 || p[at + 1] > 'F' || p[at + 2] > 'F' || p[at + 3] > 'F') return stop();
     const std::size_t length = static_cast<std::size_t>((a << 12) | (b << 8) | (c << 4) | d);
-    if (length < 2 || n - at - 4 < 2 * length) return 0;
-    if (!ids.has(hex_to_integer(hex.substr(at + 4, 4)))) return 0;
+    if (length < 2 || n - at - 4 < 2 * length) return stop();
+    if (!ids.has(hex_to_integer(hex.substr(at + 4, 4)))) return stop();
     at += 4 + 2 * length;
     ++packets;
   }
+  if constexpr (kFront) *end = at;
   return packets;
 }
 
 }  // namespace
 
-std::size_t LogReader::pass_line(const IdSet& ids) {
+std::size_t LogReader::pass_line(const IdSet& ids, bool front) {
   if (!s_.hex_empty()) return 0;
   if (!has_pending_) has_pending_ = fetch(pending_);
   if (!has_pending_ || pending_.continues) return 0;
-  std::size_t packets = whole_packets(pending_.hex, ids);
+  std::size_t end = 0;
+  std::size_t packets = whole_packets<true>(pending_.hex, ids, &end);
   if (packets == 0) return 0;
+  if (end != pending_.hex.size()) {
+    if (!front) return 0;
+    apply_pending();
+    s_.line_hex = s_.hex.substr(0, end);
+    s_.line_front = true;
+    s_.hex.remove_prefix(end);
+    return packets;
+  }
   has_pending_ = false;
+  s_.line_front = false;
   if (keeps_line_prefix) s_.line_prefix.assign(pending_.prefix);
   s_.server_port = pending_.port;
   s_.line_number = pending_.number;
@@ -57,6 +79,14 @@ std::size_t LogReader::pass_line(const IdSet& ids) {
   s_.line_hex = pending_.hex;
   s_.line_raw = false;
   pass_lines_behind(ids, packets);
+  return packets;
+}
+
+std::size_t LogReader::pass_packets(const IdSet& ids, std::string_view& bytes) {
+  std::size_t end = 0;
+  const std::size_t packets = whole_packets<true>(s_.hex, ids, &end);
+  bytes = s_.hex.substr(0, end);
+  s_.hex.remove_prefix(end);
   return packets;
 }
 

@@ -331,7 +331,9 @@ namespace {
 // packets; any line it would make differently is left to the packet path,
 // which then reads it as if nothing had been tried.
 // What a save writes, with the problems it records, reading lines whole
-// where pass_line takes them (as the save does) or packet by packet only.
+// where pass_line takes them (as the save does) or packet by packet only;
+// with `runs`, also the packets at a line's front and inside it that
+// pass_line and pass_packets take, tried at every packet.
 struct Written {
   std::string bytes;
   std::vector<std::pair<std::uint64_t, std::string>> problems;
@@ -339,7 +341,7 @@ struct Written {
   bool operator==(const Written&) const = default;
 };
 
-Written write_log(const std::string& log, const IdSet* whole, std::uint64_t stop) {
+Written write_log(const std::string& log, const IdSet* whole, std::uint64_t stop, bool runs = false) {
   const MemorySource source(log);
   LogStreamState s;
   LogReader r(s);
@@ -351,8 +353,12 @@ Written write_log(const std::string& log, const IdSet* whole, std::uint64_t stop
   w.open_output(&file);
   std::string_view pa;
   while (!r.input_ended()) {
-    if (whole && r.pass_line(*whole)) {
+    if (whole && r.pass_line(*whole, runs)) {
       w.copy_line();
+      continue;
+    }
+    if (runs && !s.hex.empty() && r.pass_packets(*whole, pa)) {
+      w.copy_packets(pa);
       continue;
     }
     r.next_packet_view(pa);
@@ -382,7 +388,7 @@ TEST(LogReaderTest, LinesTakenWholeWriteWhatPacketByPacketWrites) {
       std::string hex;
       for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) hex += rng() % 2 ? p1 : p2;
       const std::string prefix = "10:00:0" + std::to_string(i % 10) + " s:1 R ";
-      switch (rng() % 20) {
+      switch (rng() % 24) {
         case 0: log += prefix + hex + "\r"; break;
         case 1: log += "10:00:00 s:2 R " + hex + "\r\n"; break;
         case 2: log += prefix + "\r\n"; break;
@@ -393,6 +399,11 @@ TEST(LogReaderTest, LinesTakenWholeWriteWhatPacketByPacketWrites) {
         case 7: log += prefix + hex + p2.substr(0, 6) + "\r\n" + prefix + p2.substr(6) + "\r\n"; break;
         case 8: log += prefix + "00040102\nABC\r\n"; break;  // LF inside a line of a CR file
         case 9: log += prefix + hex + "8002AAAA\r\n"; break;  // a problem on the line after a run
+        case 10:  // a packet carried on, the line's other packets behind it
+          log += prefix + hex + p2.substr(0, 9) + "\r\n" + prefix + p2.substr(9) + hex + "\r\n";
+          break;
+        case 11: log += prefix + hex + "000305550A" + hex + "\r\n"; break;  // another id among them
+        case 12: log += prefix + hex + "0000" + hex + "0001AA" + hex + "\r\n"; break;  // packets the writer drops
         default: log += prefix + hex + "\r\n"; break;
       }
     }
@@ -403,6 +414,7 @@ TEST(LogReaderTest, LinesTakenWholeWriteWhatPacketByPacketWrites) {
     const Written by_lines = write_log(log, &ids, stop);
     EXPECT_TRUE(by_lines == by_packets);
     EXPECT_EQ(by_lines.lines, by_packets.lines);
+    EXPECT_TRUE(write_log(log, &ids, stop, true) == by_packets);
     // Nearly every line is read and written: no packet swallows the rest.
     if (stop == UINT64_MAX) {
       EXPECT_GT(by_packets.bytes.size(), log.size() / 2);
