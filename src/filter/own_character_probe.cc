@@ -1,13 +1,17 @@
 #include "filter/own_character_probe.h"
 
+#include "filter/own_id_scan.h"
+
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <optional>
 #include <string>
 #include <vector>
+
 
 #include "log/hex.h"
 #include "log/line_ends.h"
@@ -129,10 +133,22 @@ struct Part {
   std::uint64_t begin = 0, stop = 0;
 };
 
+// Parts are read whole for may_hold_own_character where they fit this.
+constexpr std::size_t kScanBytes = kProbe + (std::size_t{64} << 10);
+
 // The packets 511 of a part, in order.
 std::vector<Found> frame_part(const LogSource& log, const Part& s, LineEnds ends, std::size_t max_line_bytes,
-                              std::vector<char>& window) {
+                              std::vector<char>& window, char* scan) {
   std::vector<Found> found;
+  if (scan && s.stop - s.begin <= kScanBytes) {
+    const auto size = static_cast<std::size_t>(s.stop - s.begin);
+    std::size_t got = 0;
+    // A part that cannot be read is framed, which finds why.
+    if (log.read_at(s.begin, scan, size, got, nullptr) && got == size &&
+        !may_hold_own_character(std::string_view(scan, size))) {
+      return found;
+    }
+  }
   Framer framer(found);
   if (!frame_lines(log, s.begin, s.stop, ends, max_line_bytes, window, framer)) {
     found.clear();
@@ -154,8 +170,9 @@ std::size_t frame_parts(const LogSource& log, const std::vector<Part>& parts, Li
   auto run = [&] {
     try {
       std::vector<char> window(kWindow);
+      const std::unique_ptr<char[]> scan(new char[kScanBytes]);
       for (std::size_t i; (i = next++) < n && i < nearest && !options.stopped();) {
-        found[i] = frame_part(log, parts[i], ends, max_line_bytes, window);
+        found[i] = frame_part(log, parts[i], ends, max_line_bytes, window, scan.get());
         if (found[i].empty()) continue;
         for (std::size_t seen = nearest; i < seen && !nearest.compare_exchange_weak(seen, i);) {
         }
@@ -180,7 +197,7 @@ std::size_t frame_parts(const LogSource& log, const std::vector<Part>& parts, Li
     // allocation they are framed here, where one fails the save as before.
     if (failed) {
       window.resize(kWindow);
-      found[i] = frame_part(log, parts[i], ends, max_line_bytes, window);
+      found[i] = frame_part(log, parts[i], ends, max_line_bytes, window, nullptr);
     }
     if (!found[i].empty()) return i;
   }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 
 #include "filter/filtered_save.h"
+#include "filter/own_id_scan.h"
 #include "log/packet_ids.h"
 #include "log_generator.h"
 
@@ -53,6 +55,17 @@ TEST(OwnCharacterProbeTest, GuessesTheOwnCharacterThePassEndsWith) {
        "a s:1 c " + f + sora.substr(0, 3) + "\r\na s:3 c " + sora.substr(3, 12) + "\r\na s:4 c " + sora.substr(15) + f +
            "\r\n"},
       {"length cut by a line end", "a s:1 c " + f + sora.substr(0, 2) + "\r\na s:1 c " + sora.substr(2) + "\r\n"},
+      // Parts are passed over by a look for the id's digits; a cut id must
+      // not hide the packet from it.
+      {"id cut after its first byte",
+       "a s:1 c " + f + sora.substr(0, 6) + "\r\na s:1 c " + sora.substr(6) + "\r\n" + many},
+      {"id cut after its first digit",
+       "a s:1 c " + f + sora.substr(0, 5) + "\r\na s:1 c " + sora.substr(5) + "\r\n" + many},
+      {"id cut before its last digit, lower-case",
+       "a s:1 c " + f + lower(sora.substr(0, 7)) + "\r\na s:1 c " + lower(sora.substr(7)) + "\r\n" + many},
+      {"id over three lines",
+       "a s:1 c " + f + sora.substr(0, 5) + "\r\na s:1 c " + sora.substr(5, 1) + "\r\nno-spaces\r\na s:1 c " +
+           sora.substr(6) + "\r\n" + many},
       {"behind lines passed over", "a s:1 c " + sora + "\r\nno-spaces\r\na s:1 c \r\n" + "a s:1 c " + f + "\r\n"},
       {"lower-case digits", "a s:1 c " + minato + "\r\na s:1 c " + lower(sora) + "\r\n"},
       {"stretches back", "a s:1 c " + minato + f + sora + "\r\n" + many},
@@ -76,6 +89,56 @@ TEST(OwnCharacterProbeTest, GuessesTheOwnCharacterThePassEndsWith) {
       StretchOptions options;
       options.threads = threads;
       EXPECT_EQ(own_character_near_end(source, options, r.max_line), truth) << threads << " threads";
+    }
+  }
+}
+
+// The look that lets parts go unframed: where an id 511 could stand, and the
+// vector ways the same as the plain one at every place in a block.
+TEST(OwnIdScanTest, SeesWhereAnIdCanStandInEveryWay) {
+  using namespace own_id_scan_detail;
+  const struct {
+    const char* bytes;
+    bool may_hold;
+  } rows[] = {
+      {"", false},
+      {"0011000A01E3", false},
+      {"000D01FF0000", true},
+      {"000d01ff0000", true},
+      {"a s:1 c 1FF0000", true},    // cut after the id's '0'
+      {"a s:1 c FF000000", true},   // after its first byte
+      {"a s:1 c f0000000", true},   // before its last digit
+      {"0021FF00", false},          // "1FF" inside other digits
+      {"00031FFZ", true},           // read as 511 up to the bad byte
+      {"00031FF", true},            // at the end: what follows is unknown
+      {"10:00:00.5 srv:1 R 00", false},
+  };
+  const bool vector_ways[] = {has_sse2(), has_avx2()};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.bytes);
+    EXPECT_EQ(plain(r.bytes), r.may_hold);
+    EXPECT_EQ(may_hold_own_character(r.bytes), r.may_hold);
+    // At every place of a block, among bytes that hold none themselves.
+    for (std::size_t at = 0; at < 40; ++at) {
+      const std::string b = std::string(at, '9') + "Z" + r.bytes + "Z" + std::string(40, '9');
+      if (vector_ways[0]) {
+        EXPECT_EQ(sse2(b), r.may_hold) << at;
+      }
+      if (vector_ways[1]) {
+        EXPECT_EQ(avx2(b), r.may_hold) << at;
+      }
+    }
+  }
+  std::mt19937 random(15);
+  constexpr char kBytes[] = "01fF 9\r\nZ0F1";
+  for (int i = 0; i < 20000; ++i) {
+    std::string b(random() % 80, '0');
+    for (char& c : b) c = kBytes[random() % (sizeof kBytes - 1)];
+    if (vector_ways[0]) {
+      ASSERT_EQ(sse2(b), plain(b)) << b;
+    }
+    if (vector_ways[1]) {
+      ASSERT_EQ(avx2(b), plain(b)) << b;
     }
   }
 }
