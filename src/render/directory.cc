@@ -1,6 +1,7 @@
 #include "render/directory.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "render/number_text.h"
 
@@ -111,6 +112,7 @@ void Directory::compact_arena() {
 
 std::int32_t Directory::post_svid(std::int32_t id, std::u16string_view n) {
   if (waiting_count_ == kWaiting) settle();
+  longest_ = std::max(longest_, n.size());
   waiting_[waiting_count_++] = Waiting{id, static_cast<std::uint32_t>(waiting_names_.size()), static_cast<std::uint32_t>(n.size())};
   waiting_names_.append(n);
   return 0;
@@ -120,6 +122,7 @@ std::int32_t Directory::post_svid(std::int32_t id, std::u16string_view n) {
 // once; entered after, in order, they find them in the cache.
 void Directory::settle() {
   if (waiting_count_ == 0) return;
+  put_labels();  // they show the names before these
   const std::span<const Waiting> waiting(waiting_.data(), waiting_count_);
   while (2 * (names_.size() + waiting.size()) > index_.size()) grow();  // at most half full
   const std::size_t mask = index_.size() - 1;
@@ -149,6 +152,10 @@ void Directory::enter(std::int32_t id, std::u16string_view n) {
 }
 
 void Directory::clear() {
+  label_count_ = 0;
+  label_room_ = 0;
+  label_page_ = nullptr;
+  longest_ = 0;
   waiting_count_ = 0;
   waiting_names_.clear();
   names_.clear();
@@ -161,10 +168,8 @@ void Directory::clear() {
 // each append is a call into the library, for every chat line.
 void Directory::append_speaker_label(std::u16string& out, std::int32_t id) const {
   static constexpr std::u16string_view kAfter = u" : ";
-  // The id's last name, where it waits.
-  for (std::size_t i = waiting_count_; i-- > 0;) {
-    if (waiting_[i].id != id) continue;
-    out.append(waiting_names_, waiting_[i].at, waiting_[i].size);
+  if (const Waiting* w = waiting_for(id)) {
+    out.append(waiting_names_, w->at, w->size);
     out += kAfter;
     return;
   }
@@ -186,6 +191,73 @@ void Directory::append_speaker_label(std::u16string& out, std::int32_t id) const
   const std::size_t at = 2 + number_text_to(label + 2, id);
   std::copy(kAfter.begin(), kAfter.end(), label + at);
   out.append(label, at + kAfter.size());
+}
+
+const Directory::Waiting* Directory::waiting_for(std::int32_t id) const {
+  for (std::size_t i = waiting_count_; i-- > 0;) {
+    if (waiting_[i].id == id) return &waiting_[i];
+  }
+  return nullptr;
+}
+
+namespace {
+constexpr std::u16string_view kLabelEnd = u" : ";
+constexpr std::u16string_view kUnknown = u"不明";
+}  // namespace
+
+// A waiting name is the one the label shows; otherwise the index holds it
+// until the next settle(), which puts the labels first. Its index entry is
+// fetched now, long before put_labels() reads it.
+void Directory::label_later(std::u16string& page, std::int32_t id) {
+  if (const Waiting* w = waiting_for(id)) {
+    page.append(waiting_names_, w->at, w->size);
+    page += kLabelEnd;
+    return;
+  }
+  if (label_count_ == kLabels || (label_count_ != 0 && label_page_ != &page)) put_labels();
+  if (!index_.empty()) __builtin_prefetch(&index_[home(id) & (index_.size() - 1)]);
+  label_page_ = &page;
+  labels_[label_count_++] = Label{id, -1, page.size(), 0};
+  label_room_ += std::max(longest_, kUnknown.size() + kNumberTextRoom) + kLabelEnd.size();
+}
+
+// The page's text behind the first label is moved up once, from its end
+// back, each piece by the labels in front of it.
+void Directory::put_labels() {
+  if (label_count_ == 0) return;
+  const std::span<Label> labels(labels_.data(), label_count_);
+  for (Label& l : labels) {
+    l.slot = held_slot(l.id);
+    if (l.slot >= 0) __builtin_prefetch(&names_[static_cast<std::size_t>(l.slot)]);
+  }
+  std::size_t added = 0;
+  char16_t number[kNumberTextRoom];
+  for (Label& l : labels) {
+    l.size = kLabelEnd.size() + (l.slot >= 0 ? names_[static_cast<std::size_t>(l.slot)].size
+                                             : kUnknown.size() + number_text_to(number, l.id));
+    added += l.size;
+  }
+  std::u16string& page = *label_page_;
+  std::size_t end = page.size();
+  page.resize(end + added);
+  char16_t* text = page.data();
+  for (std::size_t i = labels.size(); i-- > 0;) {
+    const Label& l = labels[i];
+    std::memmove(text + l.at + added, text + l.at, (end - l.at) * sizeof(char16_t));
+    added -= l.size;
+    char16_t* to = text + l.at + added;
+    if (l.slot >= 0) {
+      const std::u16string_view name = name_of(names_[static_cast<std::size_t>(l.slot)]);
+      to = std::copy(name.begin(), name.end(), to);
+    } else {
+      to = std::copy(kUnknown.begin(), kUnknown.end(), to);
+      to += number_text_to(to, l.id);
+    }
+    std::copy(kLabelEnd.begin(), kLabelEnd.end(), to);
+    end = l.at;
+  }
+  label_count_ = 0;
+  label_room_ = 0;
 }
 
 void LearnedNames::forget() {

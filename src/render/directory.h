@@ -39,6 +39,13 @@ class Directory {
 
   // The name as rendered lines show it, always ending with " : ".
   void append_speaker_label(std::u16string& out, std::int32_t id) const;
+  // The same label, for the place where page now ends, put there only by
+  // put_labels() (a few at a time, their look-ups fetched together). Until
+  // then page may only grow at its end, and holds up to label_room() units
+  // fewer than it will. Teaching a name puts them first.
+  void label_later(std::u16string& page, std::int32_t id);
+  void put_labels();
+  std::size_t label_room() const { return label_room_; }
 
  private:
   // Open addressing with linear probing: one look-up per chat line, often
@@ -82,10 +89,25 @@ class Directory {
     std::uint32_t at;  // in waiting_names_
     std::uint32_t size;
   };
+  // The last name waiting for id; nullptr where none waits.
+  const Waiting* waiting_for(std::int32_t id) const;
   static constexpr std::size_t kWaiting = 16;
   std::array<Waiting, kWaiting> waiting_{};
   std::size_t waiting_count_ = 0;
   std::u16string waiting_names_;
+  std::size_t longest_ = 0;  // units of the longest name taught
+
+  struct Label {
+    std::int32_t id;
+    std::int32_t slot;
+    std::size_t at;    // in label_page_, where it goes
+    std::size_t size;  // units
+  };
+  static constexpr std::size_t kLabels = 16;
+  std::array<Label, kLabels> labels_{};
+  std::size_t label_count_ = 0;
+  std::size_t label_room_ = 0;
+  std::u16string* label_page_ = nullptr;
 
   std::vector<Name, LargePageAllocator<Name>> names_;  // by slot
   std::vector<Entry, LargePageAllocator<Entry>> index_;

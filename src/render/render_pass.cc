@@ -234,6 +234,7 @@ RenderResult render_log(const LogSource& source, std::u16string_view header, Vie
   remove_ids_read_in(view, unshown);
   RenderWork work{view, settings, count_own_name_left, untouched, unshown, renderer, progress, source.size()};
   StretchPassResult<RenderWork> pass = run_stretch_pass(source, work, st.own, stretches, max_line_bytes);
+  renderer.finish();
   result.ok = true;
   if (stretches.stopped()) result.fail(kStopped);
   else if (!pass.ok) result.fail(pass.error);

@@ -20,6 +20,21 @@
 namespace torv {
 namespace render_detail {
 
+// The pass's own state, with the speakers' labels put into the page a few at
+// a time (see Directory::label_later): a large directory's look-ups then
+// wait for memory together.
+class PageChat final : public ChatState {
+ public:
+  explicit PageChat(RenderState& st) : st_(st) {}
+  void append_own_name(std::u16string& out) override { out += st_.dpname; }
+  void append_speaker_label(std::u16string& out, std::int32_t speaker) override {
+    st_.directory.label_later(out, speaker);
+  }
+
+ private:
+  RenderState& st_;
+};
+
 class Renderer {
  public:
   Renderer(View view, RenderState& st, std::u16string head)
@@ -30,14 +45,15 @@ class Renderer {
   // Before every packet read, shown or not.
   // True when it began a page.
   bool page_check() {
-    if ((st_.pages.page.back().size() + run_units_) * 2 < kPageLimitBytes) return false;
-    begin_page();
-    return true;
+    if ((st_.pages.page.back().size() + run_units_ + st_.directory.label_room()) * 2 < kPageLimitBytes) return false;
+    return page_check_exactly();
   }
   // page_check() for a packet shown as it is read: no run is left then.
   void page_check_direct() {
-    if (st_.pages.page.back().size() * 2 >= kPageLimitBytes) begin_page();
+    if ((st_.pages.page.back().size() + st_.directory.label_room()) * 2 >= kPageLimitBytes) page_check_exactly();
   }
+  // The page's text complete: after the last packet.
+  void finish() { st_.directory.put_labels(); }
 
   void show_records(const RenderRecords& records) {
     RecordReader reader(records);
@@ -120,7 +136,11 @@ class Renderer {
       case View::chat: chat_section(id, c, chat_, out); break;
       case View::event: event_section(id, c, st_.choice_numbers, chat_, out); break;
       case View::privacy: privacy_section(id, c, chat_, port, out); break;
-      case View::name: name_section(id, st_, out); break;
+      case View::name: {
+        PassNameLines lines(st_, out, &chat_);
+        name_section(id, c, lines);
+        break;
+      }
     }
   }
 
@@ -174,9 +194,16 @@ class Renderer {
     run_units_ = 0;
   }
 
-  // Out of line: page_check runs for every packet, and seldom begins one.
-  [[gnu::noinline]] void begin_page() {
+  // Out of line: page_check runs for every packet, and seldom gets here.
+  [[gnu::noinline]] bool page_check_exactly() {
+    st_.directory.put_labels();
+    if ((st_.pages.page.back().size() + run_units_) * 2 < kPageLimitBytes) return false;
+    begin_page();
+    return true;
+  }
+  void begin_page() {
     flush_run();
+    st_.directory.put_labels();
     st_.pages.page.push_back(head_);
     st_.pages.page.back().reserve(kPageLimitBytes / 2 + kPageSlack);
     ++st_.pages.count;
@@ -187,7 +214,7 @@ class Renderer {
 
   View view_;
   RenderState& st_;
-  PassChat chat_;
+  PageChat chat_;
   std::u16string head_;
   std::uint64_t kept_ = 0;
   Record rec_;

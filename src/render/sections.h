@@ -98,14 +98,17 @@ struct NameLines {
 // Candidates decided at once against the pass's own name.
 class PassNameLines final : public NameLines {
  public:
-  PassNameLines(RenderState& st, std::u16string& out) : st_(st), out_(out), chat_(st) {}
+  // chat: where the lines' state comes from, when not the pass's own.
+  PassNameLines(RenderState& st, std::u16string& out, ChatState* chat = nullptr)
+      : st_(st), out_(out), own_chat_(st), chat_(chat ? *chat : own_chat_) {}
   std::u16string* candidate(std::u16string_view text) override;
   ChatState& chat() override { return chat_; }
 
  private:
   RenderState& st_;
   std::u16string& out_;
-  PassChat chat_;
+  PassChat own_chat_;
+  ChatState& chat_;
 };
 void name_section(std::int16_t id, FieldCursor& c, NameLines& lines);
 void name_section(std::int16_t id, RenderState& st, std::u16string& out);

@@ -154,6 +154,58 @@ TEST(DirectoryTest, LookUpsBetweenTeachingsSeeTheLastName) {
   }
 }
 
+// Labels put into a page later read as those written at once: among text
+// added in between, names taught before and after them (which the later
+// labels must not show), unknown ids, names of every size, labels for a
+// second page, and the room they may take never less than they take.
+TEST(DirectoryTest, LabelsPutLaterReadAsLabelsWrittenAtOnce) {
+  const std::u16string names[] = {u"", u"ソラ", u"abcdef", u"abcdefg", std::u16string(40, u'長'), std::u16string(255, u'名')};
+  const std::int32_t ids[] = {1, 2, 3, 9, 17, -1, 0, INT32_MIN, INT32_MAX, 123456789};
+  std::mt19937 random(11);
+  for (int run = 0; run < 40; ++run) {
+    SCOPED_TRACE(run);
+    Directory later, now;
+    std::u16string pages[2], expected[2];
+    const std::size_t known = 1 + run % 8;  // ids taught: the others stay unknown
+    for (int step = 0; step < 400; ++step) {
+      const int page = run % 3 == 0 ? static_cast<int>(random() % 2) : 0;
+      const std::size_t k = random() % std::size(ids);
+      const std::int32_t id = ids[k];
+      switch (random() % 4) {
+        case 0:
+          if (k < known) {
+            const std::u16string& n = names[random() % std::size(names)];
+            later.post_svid(id, n);
+            now.post_svid(id, n);
+          }
+          break;
+        case 1: {
+          const std::u16string_view text = std::u16string_view(u"text of a line\r\n").substr(random() % 8);
+          pages[page] += text;
+          expected[page] += text;
+          break;
+        }
+        default:
+          later.label_later(pages[page], id);
+          now.append_speaker_label(expected[page], id);
+          break;
+      }
+      for (int p = 0; p < 2; ++p) {
+        ASSERT_LE(pages[p].size(), expected[p].size());
+        ASSERT_GE(pages[p].size() + later.label_room(), expected[p].size()) << step;
+      }
+      if (random() % 50 == 0) {
+        later.put_labels();
+        ASSERT_EQ(pages[0], expected[0]) << step;
+        ASSERT_EQ(pages[1], expected[1]) << step;
+      }
+    }
+    later.put_labels();
+    EXPECT_EQ(pages[0], expected[0]);
+    EXPECT_EQ(pages[1], expected[1]);
+  }
+}
+
 // Reading threads label the speakers their own stretch taught, where the
 // directory is not at hand. Each block renames an id, then has it renamed by
 // lessons that do not carry it (a member list's names beyond its ids, the own
