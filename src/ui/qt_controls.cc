@@ -50,6 +50,10 @@ QStringList caption_lines(const QString& caption, const QFontMetrics& fm, int wi
   return lines;
 }
 
+void set_state(QCheckBox* box, int v) {
+  box->setCheckState(v == 0 ? Qt::Unchecked : (v == 1 ? Qt::Checked : Qt::PartiallyChecked));
+}
+
 TriStateBox::TriStateBox(const QString& caption, bool wraps, QWidget* parent)
     : QCheckBox(caption, parent), wraps_(wraps) {
   setTristate(true);

@@ -21,6 +21,9 @@ QFont pane_font();
 // next character would not fit.
 QStringList caption_lines(const QString& caption, const QFontMetrics& fm, int width, bool wraps);
 
+// Sets a three-state box to a value of the form: 0 off, 1 on, 2 grey.
+void set_state(QCheckBox* box, int v);
+
 class TriStateBox final : public QCheckBox {
   Q_OBJECT
 
