@@ -1,6 +1,8 @@
 // What the window's logic asks of the Qt window through the toolkit
 // interface: texts, the boxes' values, dialogs, progress and the pass's
 // state.
+#include "ui/qt_window.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -20,7 +22,6 @@
 #include "ui/qt_find_bar.h"
 #include "ui/qt_open_dialog.h"
 #include "ui/qt_text.h"
-#include "ui/qt_window.h"
 
 namespace torv {
 

@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include "ui/win32/win32_text.h"
+
 namespace torv::win32 {
 namespace {
 
@@ -17,8 +19,6 @@ constexpr int kWidths[kParts] = {600, 3000, 375, 375, 2400, 1500, 375};
 enum MenuItem { kCopy = 1, kSelectAll, kFind, kExport };
 
 constexpr wchar_t kDetailsClass[] = L"TorvPacketFilterDetails";
-
-std::wstring w(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
 const form::Control& pane() { return *form::find("Text1"); }
 
@@ -89,7 +89,7 @@ void Win32Window::show_find_bar(bool shown) {
   }
 }
 
-void Win32Window::set_find_status(const std::u16string& text) { SetWindowTextW(find_[kStatus], w(text).c_str()); }
+void Win32Window::set_find_status(const std::u16string& text) { SetWindowTextW(find_[kStatus], w(text)); }
 
 void Win32Window::select_text(std::size_t at, std::size_t length) {
   // The edit control counts CR LF as two characters, as the text has them.

@@ -58,6 +58,9 @@ class Win32Window final : public Toolkit {
  private:
   static constexpr int kChecks = box::kCount;
   static constexpr int kOptions = 4;
+  // The form's controls' ids follow each other from this one.
+  static constexpr int kFirstId = 1000;
+  static constexpr int kProgressSteps = 1000;
   struct Placed {
     const form::Control* control;
     HWND hwnd;
