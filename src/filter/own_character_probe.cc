@@ -2,6 +2,7 @@
 
 #include "filter/own_id_scan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -23,8 +24,8 @@ namespace torv {
 namespace {
 
 constexpr std::uint64_t kProbe = std::uint64_t{512} << 10;
-// The lines of a part are framed in a window of the log this large; a
-// part with a longer line is left to the log reader.
+// The lines of a part are framed in a window of the log this large, a
+// longer line piece by piece.
 constexpr std::size_t kWindow = std::size_t{256} << 10;
 
 // A packet 511 found, with the port of the line it ends on.
@@ -41,39 +42,108 @@ class Framer {
  public:
   explicit Framer(std::vector<Found>& found) : found_(found) {}
 
-  void line(std::string_view hex, std::string_view field2) {
-    std::string_view t = hex;
-    if (!carry_.empty()) {
-      carry_.append(hex);
-      t = carry_;
+  // A line's hex, or a piece of it where `ends` is false (a line longer than
+  // the window, framed piece by piece).
+  void line(std::string_view hex, std::string_view field2, bool ends = true) {
+    if (dropping_) {
+      dropping_ = !ends;
+      return;
     }
     std::size_t i = 0;
-    while (t.size() - i >= 4) {
-      const int a = hex_digit(t[i]), b = hex_digit(t[i + 1]), c = hex_digit(t[i + 2]), d = hex_digit(t[i + 3]);
-      if ((a | b | c | d) < 0 || a >= 8) {
-        i = t.size();
-        break;
+    // The packet that ran on from before is completed first, so that only
+    // its own bytes are copied.
+    if (!carry_.empty()) {
+      if (carry_.size() < 4) {
+        i = std::min(4 - carry_.size(), hex.size());
+        carry_.append(hex.data(), i);
+        if (carry_.size() < 4) return;
       }
-      const std::size_t need = 4 + 2 * static_cast<std::size_t>((a << 12) | (b << 8) | (c << 4) | d);
-      if (t.size() - i < need) break;  // it runs on into the next line
-      const std::string_view body(t.data() + i + 4, need - 4);
-      if (is_own_character_packet(body)) {
-        bool out_of_range = false;
-        found_.push_back({std::string(body), parse_server_port(field2, out_of_range)});
+      const std::size_t need = length_of(carry_.data());
+      if (need == 0) return drop(ends);
+      const std::size_t take = std::min(need - carry_.size(), hex.size() - i);
+      carry_.append(hex.data() + i, take);
+      i += take;
+      if (carry_.size() < need) return;
+      check(std::string_view(carry_).substr(4), field2);
+      carry_.clear();
+    }
+    while (hex.size() - i >= 4) {
+      // Mostly upper-case digits: the length and the id read at once.
+      std::uint16_t length = 0, id = 0;
+      if (hex.size() - i >= 8 && upper_hex_8(hex.data() + i, length, id)) {
+        if (length >= 0x8000) return drop(ends);
+        const std::size_t need = 4 + 2 * std::size_t{length};
+        if (hex.size() - i < need) break;
+        if (need >= 8 && static_cast<std::int16_t>(id) == packet_id::kOwnCharacter) {
+          check(hex.substr(i + 4, need - 4), field2);
+        }
+        i += need;
+        continue;
       }
+      const std::size_t need = length_of(hex.data() + i);
+      if (need == 0) return drop(ends);
+      if (hex.size() - i < need) break;  // it runs on into the next line
+      check(hex.substr(i + 4, need - 4), field2);
       i += need;
     }
-    if (!carry_.empty()) carry_.erase(0, i);
-    else if (i < t.size()) carry_.assign(t.data() + i, t.size() - i);
+    if (i < hex.size()) carry_.assign(hex.data() + i, hex.size() - i);
   }
 
  private:
+  // The hex bytes of the packet whose length is at p, or 0 where the length
+  // is not one: the rest of the line is left there.
+  static std::size_t length_of(const char* p) {
+    const int a = hex_digit(p[0]), b = hex_digit(p[1]), c = hex_digit(p[2]), d = hex_digit(p[3]);
+    if ((a | b | c | d) < 0 || a >= 8) return 0;
+    return 4 + 2 * static_cast<std::size_t>((a << 12) | (b << 8) | (c << 4) | d);
+  }
+  void drop(bool ends) {
+    carry_.clear();
+    dropping_ = !ends;
+  }
+  void check(std::string_view body, std::string_view field2) {
+    if (!is_own_character_packet(body)) return;
+    bool out_of_range = false;
+    found_.push_back({std::string(body), parse_server_port(field2, out_of_range)});
+  }
+
   std::vector<Found>& found_;
   std::string carry_;
+  bool dropping_ = false;  // the rest of the line is left
 };
 
+// A line that begins at `pos` and does not fit the window (its first `have`
+// bytes in it), framed piece by piece: the offset of its line end, or none
+// where it is left to the log reader.
+std::optional<std::uint64_t> frame_long_line(const LogSource& log, std::uint64_t pos, std::uint64_t end,
+                                             LineEnds ends, std::size_t max_line_bytes, std::vector<char>& window,
+                                             std::size_t have, Framer& framer) {
+  char* base = window.data();
+  std::size_t space[3];
+  if (!three_spaces(std::string_view(base, have), space)) return std::nullopt;
+  const std::string field2(base + space[0] + 1, space[1] - space[0] - 1);
+  const char end_byte = line_end_byte(ends);
+  std::size_t from = space[2] + 1;
+  for (std::uint64_t at = pos;;) {
+    const void* hit = std::memchr(base + from, end_byte, have - from);
+    const std::size_t stop = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : have;
+    if (at + stop - pos > max_line_bytes) return std::nullopt;
+    at += have;
+    // A log that ends inside the line ends it.
+    const bool last = hit || at >= end;
+    framer.line(std::string_view(base + from, stop - from), field2, last);
+    if (hit) return at - have + stop;
+    if (last) return end;
+    std::size_t got = 0;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), end - at));
+    if (!log.read_at(at, base, want, got, nullptr) || got == 0) return std::nullopt;
+    have = got;
+    from = 0;
+  }
+}
+
 // Frames the lines of [begin, end), end a line start or the log's end; false
-// where a line does not fit the window.
+// where a line is left to the log reader.
 bool frame_lines(const LogSource& log, std::uint64_t begin, std::uint64_t end, LineEnds ends,
                  std::size_t max_line_bytes, std::vector<char>& window, Framer& framer) {
   const char end_byte = line_end_byte(ends);
@@ -85,7 +155,13 @@ bool frame_lines(const LogSource& log, std::uint64_t begin, std::uint64_t end, L
     const bool more = pos + have < end;
     // A CR last in the window may have its LF behind it.
     if (more && (!hit || (ends == LineEnds::cr && hit + 1 == base + have))) {
-      if (at == 0 && have == window.size()) return false;
+      if (at == 0 && have == window.size()) {
+        const auto after = frame_long_line(log, pos, end, ends, max_line_bytes, window, have, framer);
+        if (!after) return false;
+        pos = *after;
+        have = 0;
+        continue;
+      }
       std::memmove(base, base + at, have - at);
       pos += at;
       have -= at;

@@ -28,8 +28,8 @@ std::string lower(std::string s) {
 // Where the log is well formed, the guess from its end is the own character
 // the whole pass ends with: however lines end, with a packet 511 run on over
 // lines, on a last line with no line end, behind lines the reader passes
-// over, stretches back from the end, and in or behind lines too long for
-// the quick framing.
+// over, stretches back from the end, in or behind lines longer than the
+// quick framing's window, and behind the rest of one that is left.
 TEST(OwnCharacterProbeTest, GuessesTheOwnCharacterThePassEndsWith) {
   const std::string f = gen::frame(PacketBuilder(0x1234).dword(7).str("あいうえお").body());
   const std::string sora = own_packet("ソラ", 9), minato = own_packet("ミナト", 8);
@@ -38,6 +38,16 @@ TEST(OwnCharacterProbeTest, GuessesTheOwnCharacterThePassEndsWith) {
   const std::string half = many.substr(0, many.size() / 2);
   std::string wide = "a s:1 c ";  // a line of 300 KB
   while (wide.size() < (300u << 10)) wide += f;
+  // A line whose rest is left just before 256 KB (a length with the top bit
+  // set), where a packet 511 begins: no piece of the line behind it counts.
+  std::string left = "a s:1 c ";
+  while (left.size() + f.size() + 12 < (256u << 10) - 4) left += f;
+  for (std::size_t gap = (256u << 10) - 4 - left.size(); gap > 0;) {
+    const std::string filler = gap % 6 == 0 ? "000100" : "0000";  // packets of 1 and 0 bytes
+    left += filler;
+    gap -= filler.size();
+  }
+  left += "8123" + sora + f;
   auto with_ends = [&](const char* end) {
     return std::string("a s:1 c ") + minato + end + "a s:2 c " + f + sora + end + "a s:1 c " + f + end;
   };
@@ -72,6 +82,7 @@ TEST(OwnCharacterProbeTest, GuessesTheOwnCharacterThePassEndsWith) {
       {"the nearer of two stretches back", "a s:1 c " + minato + "\r\n" + half + "a s:1 c " + sora + "\r\n" + many},
       {"behind a long line", "a s:1 c " + sora + "\r\n" + wide + "\r\n" + many},
       {"in a long line", "a s:1 c " + minato + "\r\n" + wide + sora + f + "\r\n" + "a s:1 c " + f + "\r\n"},
+      {"behind the left rest of a long line", "a s:1 c " + minato + "\r\n" + left + "\r\na s:1 c " + f + "\r\n"},
       {"in a line over the limit", "a s:1 c " + minato + "\r\n" + "a s:1 c " + f + f + f + sora + "\r\n",
        std::size_t{200}},
       {"none", "a s:1 c " + f + "\r\n" + many},
