@@ -46,7 +46,14 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
   std::vector<std::uint64_t> cuts;
   bool cut = false;
   std::uint64_t end = 0;
-  std::size_t next = 0, taken = 0;
+  // By slot: the part a thread has begun there.
+  std::vector<std::size_t> claims(ahead, SIZE_MAX);
+  std::size_t taken = 0;
+  // A view's calling thread reads, from the true State and taken as it is
+  // read, each part it comes to that no helper has begun; once the line is
+  // cut, the helpers leave it the part it comes to next. (Not in a pass that
+  // writes a log: its line's prefix waits for the parts.)
+  constexpr bool kTakerReads = !Work::kWritesLog;
   bool quit = false;
   State guess = state;
   const std::int16_t port = cutter.port;
@@ -54,11 +61,12 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
   const std::uint64_t hex_at = cutter.hex_at;
   std::size_t end_bytes = 0;
   // Part i, its bounds taken under m.
-  auto read_part = [&](std::uint64_t from, std::uint64_t to, bool last, bool first, const State& st) {
+  auto read_part = [&](std::uint64_t from, std::uint64_t to, bool last, bool first, const State& st,
+                       bool direct = false) {
     const InsideLine inside{to - from, last ? end_bytes : 0, port, first && port_problem};
     std::uint64_t until = to;
     if (last) until = !Work::kWritesLog ? stop : end + end_bytes < size_ ? end + end_bytes : UINT64_MAX;
-    return read_stretch(work_, source_, from, until, ends_, max_line_, options_, st, spare(), false, &inside);
+    return read_stretch(work_, source_, from, until, ends_, max_line_, options_, st, spare(), direct, &inside, true);
   };
   auto known = [&] { return cut ? cuts.size() + 1 : cuts.size(); };
   auto bounds = [&](std::size_t i, std::uint64_t& from, std::uint64_t& to) {
@@ -66,31 +74,40 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
     to = i < cuts.size() ? cuts[i] : end;
     return i == cuts.size();
   };
+  // The first part a helper may begin, or `ahead`.
+  auto claimable = [&] {
+    const std::size_t until = std::min(known(), taken + ahead);
+    for (std::size_t j = kTakerReads && cut ? taken + 1 : taken; j < until; ++j) {
+      if (claims[j % ahead] != j) return j;
+    }
+    return SIZE_MAX;
+  };
+  // Claims part i under m (held by `lock`), reads it from the State last
+  // known and leaves it in its slot.
+  auto make = [&](std::unique_lock<std::mutex>& lock, std::size_t i) {
+    claims[i % ahead] = i;
+    Part part;
+    std::uint64_t from, to;
+    const bool last = bounds(i, from, to);
+    part.state_in = guess;
+    lock.unlock();
+    try {
+      part.s = read_part(from, to, last, i == 0, part.state_in);
+    } catch (...) {
+      part.failure = std::current_exception();
+    }
+    part.done = true;
+    lock.lock();
+    made[i % ahead] = std::move(part);
+    wake_taker.notify_all();
+  };
   const std::function<void()> help = [&] {
+    std::unique_lock<std::mutex> lock(m);
     for (;;) {
-      Part part;
-      std::size_t i;
-      std::uint64_t from, to;
-      bool last;
-      {
-        std::unique_lock<std::mutex> lock(m);
-        wake_helpers.wait(lock, [&] { return quit || (next < known() && next < taken + ahead); });
-        if (quit) return;
-        i = next++;
-        last = bounds(i, from, to);
-        part.state_in = guess;
-      }
-      try {
-        part.s = read_part(from, to, last, i == 0, part.state_in);
-      } catch (...) {
-        part.failure = std::current_exception();
-      }
-      part.done = true;
-      {
-        std::lock_guard<std::mutex> lock(m);
-        made[i % ahead] = std::move(part);
-      }
-      wake_taker.notify_all();
+      std::size_t i = SIZE_MAX;
+      wake_helpers.wait(lock, [&] { return quit || (i = claimable()) != SIZE_MAX; });
+      if (quit) return;
+      make(lock, i);
     }
   };
   // However this ends, no worker may still be in `help` when it goes.
@@ -143,20 +160,38 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
   State now = state;
   for (std::size_t i = 0;; ++i) {
     Part part;
+    bool mine = false;
     {
       std::unique_lock<std::mutex> lock(m);
+      // While a helper reads it, this thread reads a later part as they do.
       Part& slot = made[i % ahead];
-      wake_taker.wait(lock, [&] { return slot.done; });
-      part = std::move(slot);
-      slot.done = false;
+      for (;;) {
+        if (kTakerReads && claims[i % ahead] != i) {
+          claims[i % ahead] = i;
+          mine = true;
+          break;
+        }
+        if (slot.done) break;
+        if (const std::size_t j = claimable(); j != SIZE_MAX) make(lock, j);
+        else wake_taker.wait(lock);
+      }
+      if (!mine) {
+        part = std::move(slot);
+        slot.done = false;
+      }
       taken = i + 1;
     }
     wake_helpers.notify_one();  // one more part may be read
-    if (part.failure) std::rethrow_exception(part.failure);
-    if (work_.state_changes_output && !(part.state_in == now)) {
+    if (mine) {
       std::uint64_t from, to;
       const bool last = bounds(i, from, to);
-      part.s = read_part(from, to, last, i == 0, now);
+      part.s = read_part(from, to, last, i == 0, now, true);
+    } else if (part.failure) {
+      std::rethrow_exception(part.failure);
+    } else if (work_.state_changes_output && !(part.state_in == now)) {
+      std::uint64_t from, to;
+      const bool last = bounds(i, from, to);
+      part.s = read_part(from, to, last, i == 0, now, !Work::kWritesLog);
     }
     S& s = *part.s;
     if (!s.ok) return std::move(s);

@@ -100,8 +100,10 @@ class Pass {
     S stretch;
   };
 
-  S read(std::uint64_t start, std::uint64_t stop, const State& state_in, bool direct = false) {
-    return read_stretch(work_, source_, start, stop, ends_, max_line_, options_, state_in, spare(), direct);
+  S read(std::uint64_t start, std::uint64_t stop, const State& state_in, bool direct = false,
+         bool hand_over = false) {
+    return read_stretch(work_, source_, start, stop, ends_, max_line_, options_, state_in, spare(), direct, nullptr,
+                        hand_over);
   }
   std::optional<S> read_long_line(std::uint64_t at, std::uint64_t stop, const State& state);
   std::uint64_t stop_of(std::uint64_t region) const {

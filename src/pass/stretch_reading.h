@@ -52,11 +52,13 @@ class ForwardingOutput final : public OutputFile {
 // stretch already consumed, so that memory once taken is used again.
 // `direct`: see StretchReading::direct; the log then goes straight to the
 // Work's file. With `inside`, the stretch begins inside a long line.
+// `hand_over`: it ends before a long line (as every stretch not read
+// directly does), for the calling thread to cut.
 template <class Work>
 Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint64_t start, std::uint64_t stop,
                            LineEnds ends, std::size_t max_line_bytes, const StretchOptions& options,
                            const typename Work::State& state_in, Stretch<Work>&& spare, bool direct,
-                           const InsideLine* inside = nullptr) {
+                           const InsideLine* inside = nullptr, bool hand_over = false) {
   Stretch<Work> s;
   s.ok = true;
   s.log = std::move(spare.log);
@@ -71,7 +73,7 @@ Stretch<Work> read_stretch(const Work& work, const LogSource& source, std::uint6
   LogReader& reader = thread.reader;
   LogWriter& writer = thread.writer;
   writer.inside_line = inside && Work::kWritesLog;
-  reader.hand_over_long_lines = !direct;
+  reader.hand_over_long_lines = !direct || hand_over;
   reader.keeps_line_prefix = Work::kWritesLog;
   if (stop != UINT64_MAX && stop > start) s.out.reserve(stop - start);
   StringOutputFile memory(s.log);

@@ -142,8 +142,12 @@ StretchPassResult<Work> Pass<Work>::stitch(const State& initial) {
     // Read here from the true State, the stretch is taken as it is read.
     if (!accepted) {
       const std::uint64_t stop = region < regions_ ? stop_of(region) : UINT64_MAX;
-      if (long_line && !workers_.empty() && cuts_long_lines()) accepted = read_long_line(at, stop, result.state);
-      if (!accepted) accepted = read(at, stop, result.state, true);
+      const bool cuts = !workers_.empty() && cuts_long_lines();
+      if (long_line && cuts) accepted = read_long_line(at, stop, result.state);
+      // A region of the calling thread's own share ends before a long line
+      // too, so that the line is cut for both threads (not where the line
+      // could not be cut: it is read here whole).
+      if (!accepted) accepted = read(at, stop, result.state, true, shares_regions_ && cuts && !long_line);
     }
     S& s = *accepted;
     if (!s.ok) {

@@ -284,11 +284,11 @@ std::string log_with_long_lines() {
   const std::size_t third = ordinary.find("\r\n", ordinary.size() / 3) + 2;
   const std::size_t two_thirds = ordinary.find("\r\n", 2 * ordinary.size() / 3) + 2;
   const std::string pre = "12:00:00.000 srv:13000 S ";
-  auto chat = [](std::size_t bytes, std::string middle = {}) {
+  auto chat = [](std::size_t bytes, std::string middle = {}, std::size_t at = 2) {
     std::string hex;
     for (int i = 0; hex.size() < bytes; ++i) {
       hex += gen::PacketBuilder(packet_id::kOpenChatReceived).dword(1 + i % 7).str("ソラ and Ann " + std::to_string(i)).framed();
-      if (!middle.empty() && hex.size() > bytes / 2) hex += std::exchange(middle, {});
+      if (!middle.empty() && hex.size() > bytes / at) hex += std::exchange(middle, {});
     }
     return hex;
   };
@@ -298,8 +298,9 @@ std::string log_with_long_lines() {
   const std::string open = gen::PacketBuilder(packet_id::kOpenChatSent).str("across the line end").framed();
   std::string log = pre + chat(long_line) + "\r\n";
   log += ordinary.substr(0, third);
-  // Cut in several parts, the own character set in one of them.
-  log += pre + chat(3 * long_line, own) + "\r\n" + pre + chat(long_line) + "\r\n";
+  // Cut in several parts, the own character set in the first: the parts
+  // behind it show the own name masked whichever thread reads them.
+  log += pre + chat(3 * long_line, own, 8) + "\r\n" + pre + chat(long_line) + "\r\n";
   log += pre + chat(300 << 10) + "\r\n" + pre + chat(2 * long_line, "Z") + "\r\n";
   // A length with the top bit set drops the rest of its line.
   log += pre + chat(2 * long_line, "8123") + "\r\n";
@@ -310,9 +311,38 @@ std::string log_with_long_lines() {
   return log + pre + chat(long_line);
 }
 
+// Reads inside [from, to) on threads other than the caller's are slow, so
+// that the calling thread reads parts of a long line there itself.
+class SlowHelpers final : public LogSource {
+ public:
+  SlowHelpers(const LogSource& inner, std::uint64_t from, std::uint64_t to)
+      : LogSource(inner.name()), inner_(inner), from_(from), to_(to) {}
+  std::uint64_t size() const override { return inner_.size(); }
+  bool read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got,
+               std::string* error) const override {
+    if (std::this_thread::get_id() != caller_ && offset < to_ && offset + size > from_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return inner_.read_at(offset, data, size, got, error);
+  }
+  bool unchanged(std::string* error) const override { return inner_.unchanged(error); }
+
+ private:
+  const LogSource& inner_;
+  std::uint64_t from_, to_;
+  std::thread::id caller_ = std::this_thread::get_id();
+};
+
 TEST(StretchPassTest, LongLinesInsideStretchesEqualOnePass) {
   TempDir dir;
-  const MemorySource in(log_with_long_lines());
+  const std::string text = log_with_long_lines();
+  const MemorySource in(text);
+  // The line the own character is set in.
+  const std::string own_hex =
+      gen::PacketBuilder(packet_id::kOwnCharacter).dword(3).dword(500003).dword(0).byte(1).str("Ann").framed();
+  const std::size_t own_at = text.find(own_hex);
+  ASSERT_NE(own_at, std::string::npos);
+  const SlowHelpers slow(in, text.rfind('\n', own_at) + 1, text.find('\r', own_at));
   FilterSettings masked;
   masked.value[box::kPrivacy] = masked.value[box::kOwnName] = 0;
   // Lines whose packets are all removed leave nothing, not even a prefix.
@@ -356,6 +386,11 @@ TEST(StretchPassTest, LongLinesInsideStretchesEqualOnePass) {
         }
       }
     }
+    RenderState a_st, b_st;
+    ASSERT_TRUE(render_log(in, u"h", View::chat, settings, a_st, {}, LogReader::kDefaultMaxLineBytes, one, true).ok);
+    ASSERT_TRUE(render_log(slow, u"h", View::chat, settings, b_st, {}, LogReader::kDefaultMaxLineBytes, two, true).ok);
+    EXPECT_EQ(b_st.pages.page, a_st.pages.page);
+    EXPECT_EQ(b_st.own, a_st.own);
   }
 }
 
