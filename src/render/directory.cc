@@ -261,45 +261,35 @@ void Directory::put_labels() {
 }
 
 void LearnedNames::forget() {
-  index_.clear();
-  count_ = 0;
+  if (!any_) return;
+  any_ = false;
   names_.clear();
-}
-
-std::size_t LearnedNames::slot_of(std::int32_t id) const {
-  const std::size_t mask = index_.size() - 1;
-  std::size_t i = static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-  while (index_[i].size != kEmpty && index_[i].id != id) i = (i + 1) & mask;
-  return i;
+  // Forgotten at once by the number of the learning; once in four billion
+  // times by clearing them.
+  if (++learning_ == 0) {
+    std::fill(index_.begin(), index_.end(), Entry{0, 0, 0, 0});
+    learning_ = 1;
+  }
 }
 
 void LearnedNames::post(std::int32_t id, std::u16string_view n) {
-  if (2 * (count_ + 1) > index_.size()) {
-    std::vector<Entry> old = std::move(index_);
-    index_.assign(old.empty() ? 64 : 2 * old.size(), Entry{0, 0, kEmpty});
-    for (const Entry& e : old) {
-      if (e.size != kEmpty) index_[slot_of(e.id)] = e;
-    }
-  }
+  if (index_.empty()) index_.assign(std::size_t{1} << kEntryBits, Entry{0, 0, 0, 0});
   Entry& e = index_[slot_of(id)];
   const auto size = static_cast<std::uint32_t>(n.size());
-  if (e.size == kEmpty) {
-    ++count_;
-    e.id = id;
-  } else if (size <= e.size) {
+  any_ = true;
+  if (e.since == learning_ && e.id == id && size <= e.size) {
     std::copy(n.begin(), n.end(), names_.begin() + e.at);
     e.size = size;
     return;
   }
-  e.at = static_cast<std::uint32_t>(names_.size());
-  e.size = size;
+  e = Entry{id, static_cast<std::uint32_t>(names_.size()), size, learning_};
   names_.append(n);
 }
 
 bool LearnedNames::append_speaker_label(std::u16string& out, std::int32_t id) const {
-  if (count_ == 0) return false;
+  if (!any_) return false;
   const Entry& e = index_[slot_of(id)];
-  if (e.size == kEmpty) return false;
+  if (e.since != learning_ || e.id != id) return false;
   out.append(names_, e.at, e.size);
   out += u" : ";
   return true;

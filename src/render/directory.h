@@ -121,6 +121,9 @@ class Directory {
 // learned earlier in the stretch is labelled there and then, without waiting
 // for the directory's state. Lessons whose ids hang on that state (the own
 // character, members beyond a list's ids) make it forget all it learned.
+// A speaker it does not know is labelled later from the directory, so it may
+// forget any: it keeps a fixed number of entries, a later id taking an
+// earlier one's place, and never grows nor moves them.
 class LearnedNames {
  public:
   void learn(std::int16_t packet, std::span<const std::int32_t> ids, std::span<const std::u16string> names);
@@ -133,15 +136,18 @@ class LearnedNames {
   struct Entry {
     std::int32_t id;
     std::uint32_t at;    // in names_
-    std::uint32_t size;  // kEmpty: no entry
+    std::uint32_t size;
+    std::uint32_t since;  // the learning it is of: forgotten where not learning_
   };
-  static constexpr std::uint32_t kEmpty = static_cast<std::uint32_t>(-1);
+  static constexpr unsigned kEntryBits = 12;
   void post(std::int32_t id, std::u16string_view n);
-  // The entry of id, or the empty one where it would go.
-  std::size_t slot_of(std::int32_t id) const;
+  static std::size_t slot_of(std::int32_t id) {
+    return static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> (64 - kEntryBits));
+  }
 
-  std::vector<Entry> index_;
-  std::size_t count_ = 0;
+  std::vector<Entry> index_;  // 1 << kEntryBits from the first name on
+  std::uint32_t learning_ = 1;
+  bool any_ = false;  // entries of this learning
   std::u16string names_;
 };
 

@@ -229,6 +229,7 @@ TEST(LearnedNamesTest, SplitRenderLabelsAsOnePass) {
         other(b, "LongerName") + chat(b) + other(b, "B") + chat(b),
         members({b + 1, b}, {"P", "Q"}) + chat(b) + members({b + 2}, {"R", "S"}) + chat(b),
         other(b, "C") + own(b, "O") + chat(b) + chat(b + 1),
+        other(b, "C") + own(b, "O") + other(b + 7, "X") + chat(b),  // nothing from before it
         own(b + 3, "Own") + other(b + 3, "T") + chat(b + 3) + chat(b + 5),
     };
     for (const std::string& l : lines) log += "t s:13000 x " + l + "\r\n";
@@ -254,6 +255,36 @@ TEST(LearnedNamesTest, SplitRenderLabelsAsOnePass) {
         EXPECT_EQ(many_st.pages.page, one_st.pages.page);
       }
     }
+  }
+}
+
+// More speakers in a stretch than the reading thread keeps: those it let go
+// are labelled from the directory, with the names they had there and then.
+TEST(LearnedNamesTest, SplitRenderLabelsAsOnePassWithMoreSpeakersThanKept) {
+  using gen::PacketBuilder;
+  auto other = [](std::int32_t c, const std::string& n) {
+    return PacketBuilder(packet_id::kOtherCharacter).dword(c).dword(0).str(n).framed();
+  };
+  auto chat = [](std::int32_t c) { return PacketBuilder(packet_id::kOpenChatReceived).dword(c).str("m").framed(); };
+  constexpr std::int32_t kSpeakers = 9000, kFirst = 50000;
+  std::string log;
+  auto line = [&](const std::string& packets) { log += "t s:13000 x " + packets + "\r\n"; };
+  auto name = [](char first, std::int32_t i) { return std::string(1, first).append(std::to_string(i)); };
+  for (std::int32_t i = 0; i < kSpeakers; ++i) line(other(kFirst + i, name('N', i)) + chat(kFirst + i));
+  for (std::int32_t i = 0; i < kSpeakers; ++i) {
+    if (i % 3 == 0) line(other(kFirst + i, name('R', i)));
+    line(chat(kFirst + kSpeakers - 1 - i) + chat(kFirst + i));
+  }
+  const MemorySource in(log);
+  RenderState one_st;
+  ASSERT_TRUE(render_log(in, u"h", View::chat, {}, one_st, {}, LogReader::kDefaultMaxLineBytes, StretchOptions{1, 0}).ok);
+  const std::u16string& last = one_st.pages.page.back();
+  EXPECT_NE(last.find(u" R8997 : m"), std::u16string::npos);
+  for (std::uint64_t region : {std::uint64_t{200} << 10, std::uint64_t{1} << 20}) {
+    SCOPED_TRACE(region);
+    RenderState many_st;
+    ASSERT_TRUE(render_log(in, u"h", View::chat, {}, many_st, {}, LogReader::kDefaultMaxLineBytes, StretchOptions{4, region}).ok);
+    EXPECT_EQ(many_st.pages.page, one_st.pages.page);
   }
 }
 
