@@ -111,18 +111,24 @@ void Directory::compact_arena() {
 }
 
 std::int32_t Directory::post_svid(std::int32_t id, std::u16string_view n) {
+  settle();
+  longest_ = std::max(longest_, n.size());
+  enter(id, n);
+  return 0;
+}
+
+void Directory::post_later(std::int32_t id, std::u16string_view n) {
   if (waiting_count_ == kWaiting) settle();
   longest_ = std::max(longest_, n.size());
   waiting_[waiting_count_++] = Waiting{id, static_cast<std::uint32_t>(waiting_names_.size()), static_cast<std::uint32_t>(n.size())};
   waiting_names_.append(n);
-  return 0;
 }
 
 // Each waiting name's index entry is fetched, then its slot's name, all at
 // once; entered after, in order, they find them in the cache.
-void Directory::settle() {
+void Directory::settle_waiting() {
+  put_labels();  // they show the names from before these
   if (waiting_count_ == 0) return;
-  put_labels();  // they show the names before these
   const std::span<const Waiting> waiting(waiting_.data(), waiting_count_);
   while (2 * (names_.size() + waiting.size()) > index_.size()) grow();  // at most half full
   const std::size_t mask = index_.size() - 1;

@@ -1,8 +1,8 @@
 // The character directory: names for the character ids that open chat and
 // signboards carry. Slots are filled in the order ids are first learned; a
 // known id keeps its slot and only takes the new name. The index makes every
-// look-up constant time without changing which slot an id gets. Names are
-// taught a few at a time (see post_svid), so that the cache misses of a
+// look-up constant time without changing which slot an id gets. Names may
+// be taught a few at a time (see post_later), so that the cache misses of a
 // large directory overlap.
 #pragma once
 
@@ -22,9 +22,11 @@ class Directory {
   // Slot of the id, -1 when the directory does not hold it.
   std::int32_t get_svid(std::int32_t id) const;
   // Makes n the name of id, adding an entry when there is none. Always 0.
-  // The name waits with a few others; they are entered together, their
-  // places in the tables fetched first.
   std::int32_t post_svid(std::int32_t id, std::u16string_view n);
+  // The same, for a caller that fetched nothing ahead: the name waits with a
+  // few others, and they are entered together, their places in the tables
+  // fetched first. Look-ups see it at once.
+  void post_later(std::int32_t id, std::u16string_view n);
   void clear();
   std::size_t count() const;
   // Valid until the next post.
@@ -81,8 +83,12 @@ class Directory {
   void set_name(Name& to, std::u16string_view n);
   void compact_arena();
   void enter(std::int32_t id, std::u16string_view n);
-  // Enters the waiting names, in the order they were taught.
-  void settle();
+  // Puts the labels and enters the waiting names, in the order they were
+  // taught.
+  void settle() {
+    if (label_count_ != 0 || waiting_count_ != 0) settle_waiting();
+  }
+  void settle_waiting();
 
   struct Waiting {
     std::int32_t id;

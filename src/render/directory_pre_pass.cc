@@ -35,15 +35,21 @@ void directory_privacy_lines(std::int16_t packet, const DirectoryLesson& lesson,
 
 namespace {
 
-template <class Names>
+// kLater: the names wait to be entered a few at a time (Directory::post_later),
+// for a caller that fetched nothing ahead.
+template <bool kLater, class Names>
 void learn(std::int16_t packet, std::span<const std::int32_t> ids, const Names& names, RenderState& st) {
+  auto post = [&st](std::int32_t id, std::u16string_view n) {
+    if constexpr (kLater) st.directory.post_later(id, n);
+    else st.directory.post_svid(id, n);
+  };
   switch (packet) {
     case id::kOwnCharacter:
       st.dpname.assign(names[0]);
-      st.directory.post_svid(st.own.myid, st.dpname);
+      post(st.own.myid, st.dpname);
       return;
     case id::kOtherCharacter:
-    case id::kCharacterRecord: st.directory.post_svid(ids[0], names[0]); return;
+    case id::kCharacterRecord: post(ids[0], names[0]); return;
     case id::kMemberList: {
       // Names beyond this packet's ids take the ids earlier lists left in
       // their slots.
@@ -53,7 +59,7 @@ void learn(std::int16_t packet, std::span<const std::int32_t> ids, const Names& 
         if (st.member_ids.size() <= i) st.member_ids.resize(i + 1, 0);
         if (st.member_names.size() <= i) st.member_names.resize(i + 1);
         st.member_names[i].assign(names[i]);
-        st.directory.post_svid(st.member_ids[i], st.member_names[i]);
+        post(st.member_ids[i], st.member_names[i]);
       }
       return;
     }
@@ -80,7 +86,7 @@ void LearnedNames::learn(std::int16_t packet, std::span<const std::int32_t> ids,
 
 void directory_learn(std::int16_t packet, std::span<const std::int32_t> ids,
                      std::span<const std::u16string_view> names, RenderState& st) {
-  learn(packet, ids, names, st);
+  learn<false>(packet, ids, names, st);
 }
 
 namespace {
@@ -124,7 +130,7 @@ void directory_pre_pass(std::int16_t packet, RenderState& st, View view, std::u1
   thread_local DirectoryLesson lesson;  // its buffers serve packet after packet
   read_directory_lesson(packet, st.cursor, lesson);
   if (view == View::privacy) directory_privacy_lines(packet, lesson, out);
-  learn(packet, lesson.ids, lesson.names, st);
+  learn<true>(packet, lesson.ids, lesson.names, st);
 }
 
 }  // namespace torv

@@ -171,7 +171,8 @@ class Renderer {
       }
       ++used_;
       fetch_ahead();
-      chat_.append_speaker_label(out, h.speaker);
+      // Fetched ahead already: written at once.
+      st_.directory.append_speaker_label(out, h.speaker);
     }
     put_text(text.substr(done));
   }

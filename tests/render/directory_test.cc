@@ -113,10 +113,11 @@ TEST(DirectoryTest, IdsInAnyPattern) {
   }
 }
 
-// Names are entered a few at a time; every look-up in between must still see
-// the last name each id was given, and slots must follow the first teaching.
-// A plain map is the reference, over runs of teachings of one id, of a few
-// ids again and again, of new ids, and labels asked for between them.
+// Names taught later are entered a few at a time; every look-up in between
+// must still see the last name each id was given, and slots must follow the
+// first teaching. A plain map is the reference, over runs of teachings of one
+// id, of a few ids again and again, of new ids, some entered at once among
+// them, and labels asked for between them.
 TEST(DirectoryTest, LookUpsBetweenTeachingsSeeTheLastName) {
   const std::u16string names[] = {u"", u"ソラ", u"abcdef", u"abcdefg", std::u16string(40, u'長'), std::u16string(260, u'名')};
   struct Case {
@@ -136,7 +137,8 @@ TEST(DirectoryTest, LookUpsBetweenTeachingsSeeTheLastName) {
       for (int t = 0; t < teachings; ++t) {
         const std::int32_t id = some_id();
         const std::u16string& n = names[random() % std::size(names)];
-        d.post_svid(id, n);
+        if (random() % 8 == 0) d.post_svid(id, n);
+        else d.post_later(id, n);
         auto [it, fresh] = plain.try_emplace(id, static_cast<std::int32_t>(plain.size()), n);
         if (!fresh) it->second.second = n;
       }
@@ -155,8 +157,8 @@ TEST(DirectoryTest, LookUpsBetweenTeachingsSeeTheLastName) {
 }
 
 // Labels put into a page later read as those written at once: among text
-// added in between, names taught before and after them (which the later
-// labels must not show), unknown ids, names of every size, labels for a
+// added in between, names taught before and after them, later or at once
+// (which the later labels must not show), unknown ids, names of every size, labels for a
 // second page, and the room they may take never less than they take.
 TEST(DirectoryTest, LabelsPutLaterReadAsLabelsWrittenAtOnce) {
   const std::u16string names[] = {u"", u"ソラ", u"abcdef", u"abcdefg", std::u16string(40, u'長'), std::u16string(255, u'名')};
@@ -175,7 +177,8 @@ TEST(DirectoryTest, LabelsPutLaterReadAsLabelsWrittenAtOnce) {
         case 0:
           if (k < known) {
             const std::u16string& n = names[random() % std::size(names)];
-            later.post_svid(id, n);
+            if (random() % 4 == 0) later.post_svid(id, n);
+            else later.post_later(id, n);
             now.post_svid(id, n);
           }
           break;
