@@ -129,8 +129,12 @@ inline void LogWriter::begin_line() {
     // An ordinary line is written straight into the block, under the prefix
     // known now; flush_line puts the right one in if a later line completed it.
     line_at_ = used_;
-    put(s_.line_prefix);
-    line_prefix_bytes_ = s_.line_prefix.size();
+    // Copied inline: a prefix is a few dozen bytes, and nearly every line
+    // that is not copied whole begins here.
+    const std::size_t n = s_.line_prefix.size();
+    copy_to(room(n), s_.line_prefix);
+    used_ += n;
+    line_prefix_bytes_ = n;
     line_number_ = s_.line_number;
     return;
   }
