@@ -311,7 +311,7 @@ void LogWriter::flush_line() {
         const std::size_t was = line_prefix_bytes_, now = s_.line_prefix.size();
         if (now > was) room(now - was);
         char* line = block_.data() + line_at_;
-        std::memmove(line + now, line + was, used_ - line_at_ - was);
+        if (now != was) std::memmove(line + now, line + was, used_ - line_at_ - was);
         std::memcpy(line, s_.line_prefix.data(), now);
         used_ = used_ - was + now;
       }
