@@ -293,10 +293,7 @@ bool LogReader::fetch(Line& out) {
 // Always inline: it runs for every line, from read_log_line alone.
 [[gnu::always_inline]] inline void LogReader::apply(const Line& line) {
   if (!line.piece) {
-    if (keeps_line_prefix) {
-      s_.line_prefix.clear();  // and append: assign would also look for overlap
-      s_.line_prefix.append(line.prefix);
-    }
+    if (keeps_line_prefix) s_.set_line_prefix(line.prefix);
     s_.server_port = line.port;
     s_.line_number = line.number;
     s_.open_line_ends_whole = line.ends_whole;

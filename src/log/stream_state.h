@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,25 @@ struct LogStreamState {
   // line_hex holds only the packets at the front of the line now read.
   bool line_front = false;
 
+  // Most lines' prefixes are as long as the one before: those are copied
+  // over it in place, without a call. `prefix` never lies in line_prefix.
+  void set_line_prefix(std::string_view prefix) {
+    const std::size_t n = prefix.size();
+    char* to = line_prefix.data();
+    const char* from = prefix.data();
+    if (n == line_prefix.size() && n >= 8 && n <= 32) {
+      if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+      } else {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+      }
+      return;
+    }
+    line_prefix.clear();  // and append: assign would also look for overlap
+    line_prefix.append(prefix);
+  }
   // At a line end: nothing left of the line's hex text.
   bool hex_empty() const { return hex.empty() && !line_open; }
   void drop_hex() {

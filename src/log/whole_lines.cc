@@ -72,7 +72,7 @@ std::size_t LogReader::pass_line(const IdSet& ids, bool front) {
   }
   has_pending_ = false;
   s_.line_front = false;
-  if (keeps_line_prefix) s_.line_prefix.assign(pending_.prefix);
+  if (keeps_line_prefix) s_.set_line_prefix(pending_.prefix);
   s_.server_port = pending_.port;
   s_.line_number = pending_.number;
   s_.carry.clear();

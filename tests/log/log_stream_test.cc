@@ -199,6 +199,21 @@ std::string round_trip(const std::string& log) {
   return io.out;
 }
 
+// A line's prefix goes back out byte for byte, whatever the prefix of the
+// line before it: prefixes of one length that differ in any one byte, and
+// lengths that change.
+TEST(LogReaderTest, EachLineGoesOutUnderItsOwnPrefix) {
+  std::string log;
+  for (std::size_t n = 1; n <= 40; ++n) {
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string f1(n, 'a');
+      f1[k] = 'z';
+      log += f1 + " s:1 R 0002ABCD\r\n";
+    }
+  }
+  EXPECT_EQ(round_trip(log), log);
+}
+
 TEST(LogWriterTest, LineGrouping) {
   struct Row {
     const char* name;
