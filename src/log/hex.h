@@ -148,6 +148,10 @@ inline bool upper_hex_8(const char* p, std::uint16_t& first, std::uint16_t& seco
 std::int32_t hex_to_long_by_pairs(std::string_view text);
 inline std::int32_t hex_to_long(std::string_view text) {
   if (text.size() >= 8) {  // the common case: eight digits
+    // Most are upper-case, as the writer writes them: all eight at once.
+    if (std::uint16_t high, low; upper_hex_8(text.data(), high, low)) {
+      return static_cast<std::int32_t>((std::uint32_t{high} << 16) | low);
+    }
     std::uint32_t v = 0;
     int bad = 0;
     for (std::size_t i = 0; i < 8; ++i) {
