@@ -119,15 +119,19 @@ void Win32Window::create_controls() {
   // The whole status line shows as a tooltip; a click opens it in a box.
   tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
+  add_tip(status_, L"");
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, px(9000));
+  create_find_bar();
+}
+
+void Win32Window::add_tip(HWND control, const wchar_t* text) {
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = hwnd_;
-  tool.uId = reinterpret_cast<UINT_PTR>(status_);
-  tool.lpszText = const_cast<wchar_t*>(L"");
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<wchar_t*>(text);
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, px(9000));
-  create_find_bar();
 }
 
 void Win32Window::place_controls() {

@@ -49,15 +49,7 @@ void Win32Window::create_find_bar() {
   // The buttons say what they do in their tooltips.
   const std::pair<int, const wchar_t*> tips[] = {
       {kPrevious, L"前を検索 (Shift+Enter, Shift+F3)"}, {kNext, L"次を検索 (Enter, F3)"}, {kClose, L"閉じる (Esc)"}};
-  for (const auto& [part, tip] : tips) {
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = hwnd_;
-    tool.uId = reinterpret_cast<UINT_PTR>(find_[part]);
-    tool.lpszText = const_cast<wchar_t*>(tip);
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  for (const auto& [part, tip] : tips) add_tip(find_[part], tip);
 }
 
 void Win32Window::place_find_bar() {

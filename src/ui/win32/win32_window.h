@@ -69,6 +69,8 @@ class Win32Window final : public Toolkit {
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   void create_controls();
+  // Shows text as the tooltip of control.
+  void add_tip(HWND control, const wchar_t* text);
   void make_fonts();
   void place_controls();
   int px(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
