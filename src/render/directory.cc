@@ -120,7 +120,7 @@ std::int32_t Directory::post_svid(std::int32_t id, std::u16string_view n) {
 void Directory::post_later(std::int32_t id, std::u16string_view n) {
   if (waiting_count_ == kWaiting) settle();
   longest_ = std::max(longest_, n.size());
-  waiting_[waiting_count_++] = Waiting{id, static_cast<std::uint32_t>(waiting_names_.size()), static_cast<std::uint32_t>(n.size())};
+  waiting_[waiting_count_++] = Waiting{id, static_cast<std::uint32_t>(waiting_names_.size()), static_cast<std::uint32_t>(n.size()), 0};
   waiting_names_.append(n);
 }
 
@@ -129,21 +129,28 @@ void Directory::post_later(std::int32_t id, std::u16string_view n) {
 void Directory::settle_waiting() {
   put_labels();  // they show the names from before these
   if (waiting_count_ == 0) return;
-  const std::span<const Waiting> waiting(waiting_.data(), waiting_count_);
+  const std::span<Waiting> waiting(waiting_.data(), waiting_count_);
+  // Grown first: entering them then moves no entry.
   while (2 * (names_.size() + waiting.size()) > index_.size()) grow();  // at most half full
   const std::size_t mask = index_.size() - 1;
   for (const Waiting& w : waiting) __builtin_prefetch(&index_[home(w.id) & mask]);
-  for (const Waiting& w : waiting) {
-    if (std::int32_t slot = index_[index_of(w.id)].slot; slot >= 0) __builtin_prefetch(&names_[static_cast<std::size_t>(slot)]);
+  for (Waiting& w : waiting) {
+    w.place = index_of(w.id);
+    if (std::int32_t slot = index_[w.place].slot; slot >= 0) __builtin_prefetch(&names_[static_cast<std::size_t>(slot)]);
   }
-  for (const Waiting& w : waiting) enter(w.id, std::u16string_view(waiting_names_).substr(w.at, w.size));
+  for (const Waiting& w : waiting) enter_at(w.id, std::u16string_view(waiting_names_).substr(w.at, w.size), w.place);
   waiting_count_ = 0;
   waiting_names_.clear();
 }
 
 void Directory::enter(std::int32_t id, std::u16string_view n) {
   if (2 * (names_.size() + 1) > index_.size()) grow();  // at most half full
-  Entry& e = index_[index_of(id)];
+  enter_at(id, n, index_of(id));
+}
+
+void Directory::enter_at(std::int32_t id, std::u16string_view n, std::size_t place) {
+  if (index_[place].slot >= 0 && index_[place].id != id) place = index_of(id);
+  Entry& e = index_[place];
   if (e.slot >= 0) {
     Name& to = names_[static_cast<std::size_t>(e.slot)];
     if (name_of(to) != n) set_name(to, n);

@@ -83,6 +83,9 @@ class Directory {
   void set_name(Name& to, std::u16string_view n);
   void compact_arena();
   void enter(std::int32_t id, std::u16string_view n);
+  // The same at place, where index_of(id) was before the names entered
+  // since; still right unless one of those took it.
+  void enter_at(std::int32_t id, std::u16string_view n, std::size_t place);
   // Puts the labels and enters the waiting names, in the order they were
   // taught.
   void settle() {
@@ -94,6 +97,7 @@ class Directory {
     std::int32_t id;
     std::uint32_t at;  // in waiting_names_
     std::uint32_t size;
+    std::size_t place;  // in index_, found by settle()
   };
   // The last name waiting for id; nullptr where none waits.
   const Waiting* waiting_for(std::int32_t id) const;
