@@ -35,19 +35,15 @@
 namespace torv {
 namespace {
 
-QRect contents(const QPushButton* b) {
+// Where the style draws a button's caption.
+QRect contents(const QAbstractButton* b, QStyle::SubElement part) {
   QStyleOptionButton opt;
   opt.initFrom(b);
   opt.text = b->text();
-  return b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+  return b->style()->subElementRect(part, &opt, b);
 }
-
-QRect contents(const QRadioButton* b) {
-  QStyleOptionButton opt;
-  opt.initFrom(b);
-  opt.text = b->text();
-  return b->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, b);
-}
+QRect contents(const QPushButton* b) { return contents(b, QStyle::SE_PushButtonContents); }
+QRect contents(const QRadioButton* b) { return contents(b, QStyle::SE_RadioButtonContents); }
 
 bool fits(const QWidget* w, const QStringList& lines, const QRect& area) {
   const QFontMetrics fm = w->fontMetrics();
