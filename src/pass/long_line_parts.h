@@ -74,7 +74,7 @@ std::optional<Stretch<Work>> Pass<Work>::read_long_line(std::uint64_t at, std::u
     to = i < cuts.size() ? cuts[i] : end;
     return i == cuts.size();
   };
-  // The first part a helper may begin, or `ahead`.
+  // The first part a helper may begin, or SIZE_MAX.
   auto claimable = [&] {
     const std::size_t until = std::min(known(), taken + ahead);
     for (std::size_t j = kTakerReads && cut ? taken + 1 : taken; j < until; ++j) {
