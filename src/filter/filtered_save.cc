@@ -286,6 +286,9 @@ SaveResult save(const LogSource& log, const std::string& target, const FilterSet
   std::string error;
   auto target_file = TargetFile::create(target, create, error, log.mode());
   if (!target_file) return failed(target, error);
+  // A filtered log is about as long as its source, a masked one up to a
+  // fifth longer.
+  target_file->out().reserve(log.size() + log.size() / 4);
   IdSet untouched = untouched_ids(settings);
   // The texts where the own name is looked for must be read.
   if (count_own_name_left) read_own_name_texts(untouched);

@@ -55,6 +55,10 @@ class File {
   // The file is to replace another by rename, which on some file systems
   // writes all of it out there and then: write it out as it is written.
   void start_writeback_behind();
+  // About this many bytes are to be written: the disk space is set aside at
+  // once (where the system can), which costs less than finding it page by
+  // page as the writes come. Whatever is not written is given back at close.
+  void reserve(std::uint64_t bytes);
   bool set_mode(unsigned mode, std::string* error);
   // Waits at most `ms` milliseconds for a stream (a pipe, a FIFO) to have
   // something to read or a writer that may send it; false with a reason
@@ -74,6 +78,7 @@ class File {
   std::uint64_t written_ = 0;
   std::uint64_t handed_ = 0;
   bool start_writeback_ = false;
+  std::uint64_t reserved_ = 0;
   void end_writeback();
 #endif
 };

@@ -113,7 +113,8 @@ File::File(File&& other) noexcept
       writeback_(std::exchange(other.writeback_, nullptr)),
       written_(other.written_),
       handed_(other.handed_),
-      start_writeback_(other.start_writeback_) {
+      start_writeback_(other.start_writeback_),
+      reserved_(other.reserved_) {
   other.fd_ = -1;
 }
 
@@ -127,6 +128,7 @@ File& File::operator=(File&& other) noexcept {
     written_ = other.written_;
     handed_ = other.handed_;
     start_writeback_ = other.start_writeback_;
+    reserved_ = other.reserved_;
   }
   return *this;
 }
@@ -233,6 +235,20 @@ bool File::write(const char* data, std::size_t size, std::string* error) {
 
 void File::start_writeback_behind() { start_writeback_ = true; }
 
+void File::reserve(std::uint64_t bytes) {
+#ifdef __linux__
+  // Kept beyond the file's end until written, so a failed save leaves no
+  // size behind; a file system that cannot set space aside just goes on.
+  // One that ran out of room may have set a part aside: given back all the same.
+  if (bytes <= written_) return;
+  reserved_ = bytes;
+  const int r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(written_), static_cast<off_t>(bytes - written_));
+  (void)r;
+#else
+  (void)bytes;
+#endif
+}
+
 bool File::set_mode(unsigned mode, std::string* error) {
   if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return fail(error, errno);
   return true;
@@ -265,6 +281,11 @@ bool File::wait_for_writer(int ms, std::string& early, std::string* error) {
 bool File::close(std::string* error) {
   end_writeback();
   if (fd_ < 0) return true;
+  // The space set aside and not written goes back (the file keeps its size).
+  if (reserved_ > written_) {
+    const int r = ::ftruncate(fd_, static_cast<off_t>(written_));
+    (void)r;  // only space is lost where it fails
+  }
   int r = ::close(fd_);
   int e = errno;
   fd_ = -1;

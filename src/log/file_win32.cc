@@ -166,6 +166,8 @@ bool File::write(const char* data, std::size_t size, std::string* error) {
 // A replacing rename writes nothing out here.
 void File::start_writeback_behind() {}
 
+void File::reserve(std::uint64_t) {}
+
 bool File::set_mode(unsigned mode, std::string* error) {
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandleEx(h(handle_), FileBasicInfo, &basic, sizeof basic)) return fail_now(error);

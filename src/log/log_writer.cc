@@ -74,6 +74,7 @@ class FileOutputFile final : public OutputFile {
   }
   std::string error() const override { return error_; }
   void will_replace_a_file() override { f_.start_writeback_behind(); }
+  void reserve(std::uint64_t bytes) override { f_.reserve(bytes); }
   bool set_mode(unsigned mode) override {
     if (f_.is_open()) return f_.set_mode(mode, &error_);
     std::error_code ec;  // closed already by the writer

@@ -25,6 +25,8 @@ struct OutputFile {
   virtual bool set_mode(unsigned) { return true; }
   // It is to replace an existing file by rename (see File::start_writeback_behind).
   virtual void will_replace_a_file() {}
+  // About this many bytes are to be written in all (see File::reserve).
+  virtual void reserve(std::uint64_t) {}
   // About this many bytes are coming in pieces: an output in memory makes
   // room for them at once instead of growing piece by piece.
   virtual void expect(std::uint64_t) {}
