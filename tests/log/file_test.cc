@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "support/temp_dir.h"
+
+#ifdef __linux__
+#include <sys/stat.h>
+#endif
 
 namespace torv {
 namespace {
@@ -37,6 +42,46 @@ TEST(FileTest, LargeFileWrittenPieceByPieceReadsBackWhole) {
     }
     ASSERT_TRUE(f.close(&error)) << error;
     EXPECT_TRUE(test::read_file(path) == expected);
+  }
+}
+
+// Space set aside for a file is not part of it: the file holds exactly what
+// was written, whether that is less or more than was set aside, and what was
+// not written is given back at close.
+TEST(FileTest, ReservedSpaceLeavesTheFileAsWritten) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::size_t reserve, write;
+    bool move_midway;
+  } cases[] = {
+      {"fewer written", std::size_t{8} << 20, 100000, false},
+      {"none written", std::size_t{8} << 20, 0, false},
+      {"more written", 4096, 300000, false},
+      {"moved after reserving", std::size_t{8} << 20, 5000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.path(std::string(c.name) + ".bin");
+    std::string error;
+    File f = File::create_new(path, &error);
+    ASSERT_TRUE(f.is_open()) << error;
+    f.reserve(c.reserve);
+    if (c.move_midway) {
+      File g = std::move(f);
+      f = std::move(g);
+    }
+    std::string expected;
+    for (std::size_t i = 0; expected.size() < c.write; ++i) expected += std::to_string(i) + ",";
+    expected.resize(c.write);
+    ASSERT_TRUE(f.write(expected.data(), expected.size(), &error)) << error;
+    ASSERT_TRUE(f.close(&error)) << error;
+    EXPECT_TRUE(test::read_file(path) == expected);
+#ifdef __linux__
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, c.write + (std::uint64_t{1} << 20));
+#endif
   }
 }
 
