@@ -200,6 +200,18 @@ QuickFilter names_in_text(std::string_view pa, std::size_t at, const std::u16str
   return QuickFilter::rewritten;
 }
 
+// Whether the own name is in the string field at `at` as the filter reads
+// it: decoded by the cursor, then looked for in the text.
+bool own_name_in_decoded(std::string_view pa, std::size_t at, const std::u16string& myname) {
+  thread_local FieldCursor c;  // its buffers serve packet after packet
+  thread_local std::u16string text;
+  c.pa.assign(pa);
+  c.po = static_cast<std::int32_t>(at) + 1;
+  text.clear();
+  c.append_str(text);
+  return find_text(text, myname) != 0;
+}
+
 }  // namespace
 
 QuickRule quick_rule(std::int16_t packet, const FilterSettings& settings) {
@@ -349,7 +361,10 @@ QuickFilter quick_detail::other_rules(QuickRule rule, std::string_view pa, std::
       }
       if (!myname || !message) return QuickFilter::unchanged;
       static const Utf8Phrases none;
-      return names_in_text(pa, 12, myname, none, changes);
+      if (const QuickFilter q = names_in_text(pa, 12, myname, none, changes); q != QuickFilter::none) return q;
+      // Bytes that are not clean UTF-8: the message decoded as the filter
+      // decodes it, which leaves it alone where the own name is not there.
+      return own_name_in_decoded(pa, 12, *myname) ? QuickFilter::none : QuickFilter::unchanged;
     }
     case QuickRule::system_message: {
       if (!own) return QuickFilter::none;
