@@ -78,7 +78,8 @@ class File {
   std::uint64_t written_ = 0;
   std::uint64_t handed_ = 0;
   bool start_writeback_ = false;
-  std::uint64_t reserved_ = 0;
+  std::uint64_t reserved_ = 0;   // asked to set aside: given back at close
+  std::uint64_t set_aside_ = 0;  // of that, set aside for sure
   void end_writeback();
 #endif
 };

@@ -114,7 +114,8 @@ File::File(File&& other) noexcept
       written_(other.written_),
       handed_(other.handed_),
       start_writeback_(other.start_writeback_),
-      reserved_(other.reserved_) {
+      reserved_(other.reserved_),
+      set_aside_(other.set_aside_) {
   other.fd_ = -1;
 }
 
@@ -129,6 +130,7 @@ File& File::operator=(File&& other) noexcept {
     handed_ = other.handed_;
     start_writeback_ = other.start_writeback_;
     reserved_ = other.reserved_;
+    set_aside_ = other.set_aside_;
   }
   return *this;
 }
@@ -214,7 +216,8 @@ bool File::write(const char* data, std::size_t size, std::string* error) {
     size -= static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
   }
-  if (start_writeback_ && written_ - handed_ >= kWritebackStep) {
+  // Bytes written into space set aside leave the rename nothing to allocate.
+  if (start_writeback_ && written_ > set_aside_ && written_ - handed_ >= kWritebackStep) {
     if (!writeback_) {
       try {
         writeback_ = new Writeback(fd_);
@@ -242,8 +245,9 @@ void File::reserve(std::uint64_t bytes) {
   // One that ran out of room may have set a part aside: given back all the same.
   if (bytes <= written_) return;
   reserved_ = bytes;
-  const int r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(written_), static_cast<off_t>(bytes - written_));
-  (void)r;
+  if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(written_), static_cast<off_t>(bytes - written_)) == 0) {
+    set_aside_ = bytes;
+  }
 #else
   (void)bytes;
 #endif
