@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -244,6 +245,12 @@ void File::reserve(std::uint64_t bytes) {
   // size behind; a file system that cannot set space aside just goes on.
   // One that ran out of room may have set a part aside: given back all the same.
   if (bytes <= written_) return;
+  // Only where the room is plentiful: on a nearly full disk the space would be
+  // taken from whatever else is writing there meanwhile (another save among
+  // several, the game's own log), which then fails for room this save may
+  // never use.
+  struct statvfs fs;
+  if (::fstatvfs(fd_, &fs) != 0 || fs.f_frsize == 0 || fs.f_bavail / 4 < (bytes - written_) / fs.f_frsize) return;
   reserved_ = bytes;
   if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(written_), static_cast<off_t>(bytes - written_)) == 0) {
     set_aside_ = bytes;
