@@ -27,7 +27,7 @@ struct Outcome {
 
 Outcome save_one(const std::string& log, const std::string& target, bool target_named, const FilterSettings& settings,
                  const PassOptions& options, const StretchOptions& stretches, ProgressLine& progress,
-                 std::size_t part) {
+                 std::size_t part, bool beside_others) {
   Outcome o;
   o.file.source = log;
   o.file.target = target;
@@ -53,10 +53,12 @@ Outcome save_one(const std::string& log, const std::string& target, bool target_
   const bool reporting = options.report || options.json;
   OwnCharacter own;
   auto step = [&](std::uint64_t done, std::uint64_t total) { progress.update(part, done, total); };
+  const OutputFileFactory create = beside_others ? OutputFileFactory(create_output_file_beside_others)
+                                                 : OutputFileFactory(create_output_file);
   SaveResult r = settings.off(box::kOwnName) || reporting
-                     ? save_filtered_after_own_pass(*source, target, settings, own, create_output_file, stretches,
+                     ? save_filtered_after_own_pass(*source, target, settings, own, create, stretches,
                                                     options.max_line, step, reporting)
-                     : save_filtered(*source, target, settings, own, create_output_file, stretches, options.max_line,
+                     : save_filtered(*source, target, settings, own, create, stretches, options.max_line,
                                      step, reporting);
   o.file.ok = r.ok;
   if (!r.ok) {
@@ -124,7 +126,7 @@ int run_save(const std::vector<std::string>& logs, const FilterSettings& setting
   std::atomic<std::size_t> next{0};
   auto one = [&](std::size_t i) {
     try {
-      return save_one(logs[i], targets[i], out != nullptr, settings, options, stretches, progress, i);
+      return save_one(logs[i], targets[i], out != nullptr, settings, options, stretches, progress, i, jobs > 1);
     } catch (const std::bad_alloc&) {  // its temporary file is gone already
       Outcome o;
       o.file.source = logs[i];

@@ -62,7 +62,8 @@ namespace {
 
 class FileOutputFile final : public OutputFile {
  public:
-  FileOutputFile(File f, std::string path) : f_(std::move(f)), path_(std::move(path)) {}
+  FileOutputFile(File f, std::string path, bool sets_space_aside)
+      : f_(std::move(f)), path_(std::move(path)), sets_space_aside_(sets_space_aside) {}
   bool write(const char* data, std::size_t size) override {
     if (failed_) return false;
     failed_ = !f_.write(data, size, &error_);
@@ -74,7 +75,9 @@ class FileOutputFile final : public OutputFile {
   }
   std::string error() const override { return error_; }
   void will_replace_a_file() override { f_.start_writeback_behind(); }
-  void reserve(std::uint64_t bytes) override { f_.reserve(bytes); }
+  void reserve(std::uint64_t bytes) override {
+    if (sets_space_aside_) f_.reserve(bytes);
+  }
   bool set_mode(unsigned mode) override {
     if (f_.is_open()) return f_.set_mode(mode, &error_);
     std::error_code ec;  // closed already by the writer
@@ -88,16 +91,29 @@ class FileOutputFile final : public OutputFile {
  private:
   File f_;
   std::string path_;
+  bool sets_space_aside_;
   bool failed_ = false;
   std::string error_;
 };
 
 }  // namespace
 
-std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::string* error) {
+namespace {
+
+std::unique_ptr<OutputFile> create_file(const std::string& path, std::string* error, bool sets_space_aside) {
   File f = File::create_new(path, error);
   if (!f.is_open()) return nullptr;
-  return std::make_unique<FileOutputFile>(std::move(f), path);
+  return std::make_unique<FileOutputFile>(std::move(f), path, sets_space_aside);
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::string* error) {
+  return create_file(path, error, true);
+}
+
+std::unique_ptr<OutputFile> create_output_file_beside_others(const std::string& path, std::string* error) {
+  return create_file(path, error, false);
 }
 
 void LogWriter::open_output(OutputFile* file) {

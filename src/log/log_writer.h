@@ -84,6 +84,10 @@ class StringOutputFile final : public OutputFile {
 // Creates path exclusively (it must not exist yet), readable and writable by
 // its owner only.
 std::unique_ptr<OutputFile> create_output_file(const std::string& path, std::string* error);
+// The same for a file written while others are written beside it: it sets no
+// space aside (see OutputFile::reserve), which on a nearly full disk would
+// take room the others need.
+std::unique_ptr<OutputFile> create_output_file_beside_others(const std::string& path, std::string* error);
 
 class LogWriter {
  public:

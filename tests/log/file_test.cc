@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "log/log_writer.h"
 #include "support/temp_dir.h"
 
 #ifdef __linux__
@@ -88,6 +89,30 @@ TEST(FileTest, ReservedSpaceLeavesTheFileAsWritten) {
 #endif
   }
 }
+
+#ifdef __linux__
+// A file saved alone sets its space aside at once; one saved beside others
+// must not, or on a nearly full disk it takes the room they need.
+TEST(FileTest, OnlyAFileWrittenAloneSetsSpaceAside) {
+  TempDir dir;
+  constexpr std::uint64_t kAside = std::uint64_t{8} << 20;
+  for (const bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "beside others" : "alone");
+    const std::string path = dir.path(beside ? "beside.bin" : "alone.bin");
+    std::string error;
+    auto f = (beside ? create_output_file_beside_others : create_output_file)(path, &error);
+    ASSERT_TRUE(f) << error;
+    f->reserve(kAside);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const auto held = static_cast<std::uint64_t>(st.st_blocks) * 512;
+    ASSERT_TRUE(f->close());
+    if (!beside && held == 0) GTEST_SKIP() << "this file system sets no space aside (or has little room)";
+    if (beside) EXPECT_EQ(held, 0u);
+    else EXPECT_GE(held, kAside);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace torv
