@@ -246,9 +246,9 @@ void File::reserve(std::uint64_t bytes) {
   // One that ran out of room may have set a part aside: given back all the same.
   if (bytes <= written_) return;
   // Only where the room is plentiful: on a nearly full disk the space would be
-  // taken from whatever else is writing there meanwhile (another save among
-  // several, the game's own log), which then fails for room this save may
-  // never use.
+  // taken from whatever else is writing there meanwhile (the game's own log),
+  // which then fails for room this save may never use. Saves side by side set
+  // none aside at all (create_output_file_beside_others).
   struct statvfs fs;
   if (::fstatvfs(fd_, &fs) != 0 || fs.f_frsize == 0 || fs.f_bavail / 4 < (bytes - written_) / fs.f_frsize) return;
   reserved_ = bytes;
